@@ -1,0 +1,2 @@
+// Placeholder entry point of the command-line tool.
+int main() { return 0; }

@@ -1,0 +1,8 @@
+# Warnings for every target of the project, and the sanitizer build.
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(TRIMORA_SANITIZE)
+  set(_trimora_san -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                   -fno-omit-frame-pointer)
+  add_compile_options(${_trimora_san})
+  add_link_options(${_trimora_san})
+endif()

@@ -1,0 +1,16 @@
+# trimora_add_gtest(NAME <target> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest program, its cases registered with CTest one by one. Tests find the
+# third-party suites through TRIMORA_TESTDATA_DIR and the repository through
+# TRIMORA_SOURCE_DIR.
+function(trimora_add_gtest)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    TRIMORA_TESTDATA_DIR="${TRIMORA_TESTDATA_DIR}"
+    TRIMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TRIMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

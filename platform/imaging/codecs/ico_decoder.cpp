@@ -1,0 +1,11 @@
+// Placeholder until the decoder lands: refuses every file.
+#include "codecs.h"
+
+namespace imaging {
+
+bool DecodeIco(CxImage &image, const uint8_t *, size_t, uint32_t) {
+    image.SetLastError("Ico decoding is not available");
+    return false;
+}
+
+} // namespace imaging

@@ -1,0 +1,54 @@
+// Saving images: PNG, TIFF (Group 4 for 1 bit, LZW otherwise; several pages in one file),
+// BMP, PNM (PBM/PGM/PPM) and JPEG, chosen by the output file's extension. Every write
+// goes to a temporary file in the target's folder and is renamed over the target only
+// when complete, so a failed or interrupted write never leaves the target empty,
+// truncated or half-written. Resolution is kept wherever the format can carry it.
+#ifndef TRIMORA_IMAGE_WRITER_H
+#define TRIMORA_IMAGE_WRITER_H
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ximage.h"
+
+namespace imaging {
+
+enum class ImageFileFormat { Png, Tiff, Bmp, Pnm, Jpeg };
+
+// The format named by the path's extension (case-insensitive): png; tif, tiff; bmp;
+// pbm, pgm, ppm, pnm; jpg, jpeg. Nothing for any other extension.
+std::optional<ImageFileFormat> ImageFormatForPath(std::string_view path);
+
+// Writes `image` to `path` in `format`, atomically. On failure gives false and a message
+// that names the reason; the target is then as it was before.
+bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
+               std::string &error);
+// The same with the format taken from the extension.
+bool SaveImage(const CxImage &image, const std::string &path, std::string &error);
+
+// A multi-page TIFF written page by page (so that a long scan batch never holds more
+// than one page), committed atomically at the end. Destroying it without Commit() leaves
+// the target untouched and removes the temporary file.
+class MultiPageTiffWriter {
+  public:
+    MultiPageTiffWriter();
+    ~MultiPageTiffWriter();
+    MultiPageTiffWriter(const MultiPageTiffWriter &) = delete;
+    MultiPageTiffWriter &operator=(const MultiPageTiffWriter &) = delete;
+
+    bool Open(const std::string &path, std::string &error);
+    bool AddPage(const CxImage &page, std::string &error);
+    bool Commit(std::string &error);
+    void Abort();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace imaging
+
+#endif
