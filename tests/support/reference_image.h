@@ -4,6 +4,7 @@
 #ifndef TRIMORA_REFERENCE_IMAGE_H
 #define TRIMORA_REFERENCE_IMAGE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
