@@ -1,2 +1,73 @@
-// Placeholder entry point of the command-line tool.
-int main() { return 0; }
+// Entry point of the trimora command-line tool: dispatches to the subcommands.
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+const char *kUsage =
+    "Usage: trimora COMMAND [ARGUMENT]...\n"
+    "Remove the dark borders that scanning leaves along the edges of pages.\n"
+    "\n"
+    "Commands:\n"
+    "  clean INPUT...      remove the borders of every page of the inputs (files, folders,\n"
+    "                      multi-page TIFFs) and write 1-bit results\n"
+    "  info FILE...        show what each file decodes to\n"
+    "  convert IN OUT      decode IN and write it in the format of OUT's extension\n"
+    "\n"
+    "Run 'trimora COMMAND --help' for a command's options.\n";
+
+// Metafiles may hold text, and drawing text needs Qt's font database, which exists only
+// with a QGuiApplication. The tool never shows a window, so it always runs on the
+// off-screen platform, whatever display the environment names.
+void QuietQtMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+namespace cli {
+
+int UsageError(const std::string &command, const std::string &message) {
+    std::fprintf(stderr, "trimora %s: %s\nTry 'trimora %s --help'.\n", command.c_str(),
+                 message.c_str(), command.c_str());
+    return kExitUsage;
+}
+
+} // namespace cli
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return cli::kExitUsage;
+    }
+    std::string command = argv[1];
+    std::vector<std::string> arguments(argv + 2, argv + argc);
+    if (command == "-h" || command == "--help" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return cli::kExitOk;
+    }
+    if (command == "--version") {
+        std::puts("trimora 0.1.0");
+        return cli::kExitOk;
+    }
+
+    qInstallMessageHandler(QuietQtMessages);
+    int qtArgc = 3;
+    char programName[] = "trimora";
+    char platformFlag[] = "-platform";
+    char platformName[] = "offscreen";
+    char *qtArgv[] = {programName, platformFlag, platformName, nullptr};
+    QGuiApplication application(qtArgc, qtArgv);
+
+    if (command == "clean")
+        return cli::RunCleanCommand(arguments);
+    if (command == "info")
+        return cli::RunInfoCommand(arguments);
+    if (command == "convert")
+        return cli::RunConvertCommand(arguments);
+    std::fprintf(stderr, "trimora: unknown command '%s'\n%s", command.c_str(), kUsage);
+    return cli::kExitUsage;
+}

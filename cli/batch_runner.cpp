@@ -1,0 +1,388 @@
+// The worker pool of the batch tool; see batch_runner.h.
+#include "batch_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "image_type_table.h"
+#include "image_writer.h"
+#include "output_naming.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+uint64_t BatchResult::FailedFiles() const {
+    return static_cast<uint64_t>(
+        std::count_if(files.begin(), files.end(), [](const FileOutcome &f) { return f.failed; }));
+}
+
+namespace {
+
+imaging::ImageFileFormat WriterFormat(OutputKind kind) {
+    switch (kind) {
+    case OutputKind::Png:
+        return imaging::ImageFileFormat::Png;
+    case OutputKind::Pbm:
+        return imaging::ImageFileFormat::Pnm;
+    case OutputKind::Tiff:
+        break;
+    }
+    return imaging::ImageFileFormat::Tiff;
+}
+
+struct FileState {
+    const InputFile *input = nullptr;
+    uint32_t imageType = 0;
+    std::mutex mutex;
+    uint32_t pageCount = 0;     // known once page 0 is decoded
+    uint32_t pagesFinished = 0; // cleaned, failed or skipped
+    bool failed = false;
+    std::string error;
+    std::vector<std::string> outputs;
+    // Multi-page TIFF output: finished pages wait here until it is their turn.
+    std::map<uint32_t, std::unique_ptr<CxImage>> waiting;
+    uint32_t nextToWrite = 0;
+    bool writerBusy = false;
+    std::unique_ptr<imaging::MultiPageTiffWriter> tiff;
+    std::vector<PageRecord> records;
+};
+
+struct Job {
+    size_t fileIndex;
+    uint32_t page;
+};
+
+class Batch {
+  public:
+    Batch(const std::vector<InputFile> &files, const CleanOptions &options, unsigned jobs,
+          ProgressDisplay &progress, const std::atomic<bool> &stop)
+        : options_(options), jobs_(jobs), progress_(progress), stop_(stop), states_(files.size()) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            states_[i].input = &files[i];
+            std::string extension =
+                imaging::LowerCaseAscii(imaging::GetFileExtension(files[i].path.string()));
+            states_[i].imageType = imaging::FindImageType(extension);
+            queue_.push_back({i, 0});
+        }
+        outstanding_ = files.size();
+        progress_.AddPages(files.size());
+    }
+
+    BatchResult Run() {
+        std::vector<std::thread> workers;
+        for (unsigned i = 1; i < jobs_; ++i)
+            workers.emplace_back([this] { Work(); });
+        Work();
+        for (auto &worker : workers)
+            worker.join();
+        return Collect();
+    }
+
+  private:
+    std::optional<Job> TakeJob() {
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        for (;;) {
+            if (stop_.load())
+                return std::nullopt;
+            bool memoryFree = waitingPages_ < 2 * static_cast<size_t>(jobs_);
+            if (!queue_.empty() && memoryFree) {
+                Job job = queue_.front();
+                queue_.pop_front();
+                return job;
+            }
+            if (queue_.empty() && outstanding_ == 0)
+                return std::nullopt;
+            // Woken when a job is queued or finished, or a waiting page is written; the
+            // timeout keeps an interrupt noticed.
+            changed_.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    }
+
+    void JobFinished() {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        --outstanding_;
+        changed_.notify_all();
+    }
+
+    void Work() {
+        while (auto job = TakeJob()) {
+            Process(*job);
+            JobFinished();
+        }
+    }
+
+    void Process(const Job &job) {
+        FileState &file = states_[job.fileIndex];
+        {
+            std::lock_guard<std::mutex> lock(file.mutex);
+            if (file.failed) {
+                FinishPageLocked(file, false, true);
+                return;
+            }
+        }
+        auto started = std::chrono::steady_clock::now();
+        PageRecord record;
+        record.fileIndex = job.fileIndex;
+        record.page = job.page;
+
+        if (job.page == 0 && options_.format == OutputKind::Tiff &&
+            !CheckTarget(file, OutputPathFor(*file.input, options_)))
+            return;
+
+        CxImage page;
+        if (!page.Load(file.input->path.c_str(), file.imageType, job.page)) {
+            std::string text = page.GetLastError();
+            Fail(file, job.page, text.empty() ? "cannot open the file" : text);
+            return;
+        }
+        if (job.page == 0)
+            LearnPageCount(file, job.fileIndex, std::max<uint32_t>(1, page.GetNumFrames()));
+
+        auto result = std::make_unique<CxImage>();
+        std::string error;
+        if (!CleanPage(page, *result, record.statistics, options_.dpi, error)) {
+            Fail(file, job.page, error);
+            return;
+        }
+        record.ok = true;
+        record.width = result->GetWidth();
+        record.height = result->GetHeight();
+        record.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+        if (options_.format == OutputKind::Tiff)
+            QueueTiffPage(file, job.page, std::move(result), record);
+        else
+            WritePageFile(file, job.page, *result, record);
+    }
+
+    void LearnPageCount(FileState &file, size_t fileIndex, uint32_t pages) {
+        {
+            std::lock_guard<std::mutex> lock(file.mutex);
+            file.pageCount = pages;
+        }
+        if (pages <= 1)
+            return;
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        // The file's further pages go first, so that its output completes early and its
+        // waiting pages leave memory.
+        for (uint32_t p = pages - 1; p >= 1; --p)
+            queue_.push_front({fileIndex, p});
+        outstanding_ += pages - 1;
+        progress_.AddPages(pages - 1);
+        changed_.notify_all();
+    }
+
+    // Refuses to write over an input or, without --overwrite, over an existing file.
+    bool CheckTarget(FileState &file, const fs::path &target) {
+        std::error_code ec;
+        if (fs::exists(target, ec)) {
+            if (fs::equivalent(target, file.input->path, ec)) {
+                Fail(file, 0, "the output would replace the input: " + target.string());
+                return false;
+            }
+            if (!options_.overwrite) {
+                Fail(file, 0, "output exists: " + target.string() + " (use --overwrite)");
+                return false;
+            }
+        }
+        std::error_code created;
+        fs::create_directories(target.parent_path().empty() ? "." : target.parent_path(), created);
+        return true;
+    }
+
+    void WritePageFile(FileState &file, uint32_t page, const CxImage &image, PageRecord &record) {
+        uint32_t pages;
+        {
+            std::lock_guard<std::mutex> lock(file.mutex);
+            pages = file.pageCount;
+        }
+        fs::path target = OutputPathFor(*file.input, options_, pages > 1 ? page + 1 : 0);
+        if (!CheckTarget(file, target))
+            return;
+        std::string error;
+        if (stop_.load() ||
+            !imaging::SaveImage(image, target.string(), WriterFormat(options_.format), error)) {
+            Fail(file, page, stop_.load() ? "interrupted" : error);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(file.mutex);
+        file.outputs.push_back(target.string());
+        file.records.push_back(record);
+        FinishPageLocked(file, true, false);
+    }
+
+    void QueueTiffPage(FileState &file, uint32_t page, std::unique_ptr<CxImage> image,
+                       const PageRecord &record) {
+        std::unique_lock<std::mutex> lock(file.mutex);
+        if (file.failed) {
+            FinishPageLocked(file, false, true);
+            return;
+        }
+        file.records.push_back(record);
+        file.waiting.emplace(page, std::move(image));
+        AdjustWaiting(+1);
+        if (file.writerBusy)
+            return;
+        file.writerBusy = true;
+        // This thread appends every page that is next in line, including ones that other
+        // workers leave while it writes.
+        for (;;) {
+            auto next = file.waiting.find(file.nextToWrite);
+            if (file.failed || next == file.waiting.end())
+                break;
+            std::unique_ptr<CxImage> current = std::move(next->second);
+            file.waiting.erase(next);
+            uint32_t index = file.nextToWrite;
+            lock.unlock();
+            std::string error;
+            bool ok = AppendTiffPage(file, *current, error);
+            current.reset();
+            AdjustWaiting(-1);
+            lock.lock();
+            if (!ok) {
+                FailLocked(file, index, error);
+                break;
+            }
+            ++file.nextToWrite;
+            FinishPageLocked(file, true, false);
+            if (file.nextToWrite == file.pageCount) {
+                std::string commitError;
+                if (stop_.load() || !file.tiff->Commit(commitError)) {
+                    FailLocked(file, index, stop_.load() ? "interrupted" : commitError, false);
+                    break;
+                }
+                file.outputs.push_back(OutputPathFor(*file.input, options_).string());
+                file.tiff.reset();
+                ReportFileLocked(file);
+            }
+        }
+        file.writerBusy = false;
+    }
+
+    // Called without the file's lock: only the thread holding writerBusy gets here.
+    bool AppendTiffPage(FileState &file, const CxImage &image, std::string &error) {
+        if (!file.tiff) {
+            file.tiff = std::make_unique<imaging::MultiPageTiffWriter>();
+            if (!file.tiff->Open(OutputPathFor(*file.input, options_).string(), error))
+                return false;
+        }
+        return file.tiff->AddPage(image, error);
+    }
+
+    void AdjustWaiting(int delta) {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        waitingPages_ = static_cast<size_t>(static_cast<long>(waitingPages_) + delta);
+        if (delta < 0)
+            changed_.notify_all();
+    }
+
+    void Fail(FileState &file, uint32_t page, const std::string &text) {
+        std::lock_guard<std::mutex> lock(file.mutex);
+        FailLocked(file, page, text);
+    }
+
+    // `countPage`: the failing page has not been counted as finished yet.
+    void FailLocked(FileState &file, uint32_t page, const std::string &text,
+                    bool countPage = true) {
+        if (!file.failed) {
+            file.failed = true;
+            file.error =
+                file.pageCount > 1 ? "page " + std::to_string(page + 1) + ": " + text : text;
+            progress_.Error(file.input->path.string() + ": " + file.error);
+            if (file.tiff)
+                file.tiff->Abort();
+            // Pages already waiting for this output will never be written.
+            if (!file.waiting.empty()) {
+                AdjustWaiting(-static_cast<int>(file.waiting.size()));
+                for (size_t i = 0; i < file.waiting.size(); ++i)
+                    FinishPageLocked(file, false, true);
+                file.waiting.clear();
+            }
+            PageRecord record;
+            record.fileIndex = static_cast<size_t>(&file - states_.data());
+            record.page = page;
+            record.error = text;
+            file.records.push_back(record);
+        }
+        if (countPage)
+            FinishPageLocked(file, false, false);
+    }
+
+    // Counts one page of the file as done; `skipped` pages were never attempted.
+    void FinishPageLocked(FileState &file, bool ok, bool skipped) {
+        ++file.pagesFinished;
+        progress_.PageFinished(ok && !skipped);
+        if (!file.failed && options_.format != OutputKind::Tiff &&
+            file.pagesFinished == std::max<uint32_t>(1, file.pageCount))
+            ReportFileLocked(file);
+    }
+
+    void ReportFileLocked(FileState &file) {
+        std::string outputs;
+        if (file.outputs.size() == 1)
+            outputs = file.outputs.front();
+        else if (!file.outputs.empty())
+            outputs = std::to_string(file.outputs.size()) + " files like " + file.outputs.front();
+        progress_.FileCleaned(file.input->path.string(), outputs,
+                              std::max<uint32_t>(1, file.pageCount));
+    }
+
+    BatchResult Collect() {
+        BatchResult result;
+        result.interrupted = stop_.load();
+        for (auto &file : states_) {
+            FileOutcome outcome;
+            outcome.input = file.input->path.string();
+            outcome.pages = file.pageCount;
+            if (file.tiff) { // never committed: interrupted before the last page
+                file.tiff->Abort();
+                file.outputs.clear();
+            }
+            bool complete = file.pagesFinished >= std::max<uint32_t>(1, file.pageCount);
+            outcome.failed = file.failed || (!complete && !result.interrupted);
+            outcome.error = file.error;
+            if (result.interrupted && !complete && !file.failed) {
+                outcome.failed = true;
+                outcome.error = "interrupted";
+            }
+            outcome.outputs = file.outputs;
+            std::sort(file.records.begin(), file.records.end(),
+                      [](const PageRecord &a, const PageRecord &b) { return a.page < b.page; });
+            result.pages.insert(result.pages.end(), file.records.begin(), file.records.end());
+            result.files.push_back(std::move(outcome));
+        }
+        return result;
+    }
+
+    const CleanOptions &options_;
+    unsigned jobs_;
+    ProgressDisplay &progress_;
+    const std::atomic<bool> &stop_;
+    std::vector<FileState> states_;
+
+    std::mutex queueMutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    size_t outstanding_ = 0;  // queued or in progress
+    size_t waitingPages_ = 0; // cleaned pages held for an in-order TIFF output
+};
+
+} // namespace
+
+BatchResult RunBatch(const std::vector<InputFile> &files, const CleanOptions &options,
+                     unsigned jobs, ProgressDisplay &progress, const std::atomic<bool> &stop) {
+    Batch batch(files, options, std::max(1u, jobs), progress, stop);
+    return batch.Run();
+}
+
+} // namespace cli

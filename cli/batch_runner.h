@@ -1,0 +1,53 @@
+// Runs the page pipeline over a list of input files with a pool of workers, one page per
+// job. Pages of one multi-page TIFF output are appended in page order whatever order the
+// workers finish in, so the output does not depend on the number of workers; at most a
+// few pages per worker wait in memory for their turn.
+#ifndef TRIMORA_CLI_BATCH_RUNNER_H
+#define TRIMORA_CLI_BATCH_RUNNER_H
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clean_options.h"
+#include "input_collector.h"
+#include "page_cleaner.h"
+#include "progress_display.h"
+
+namespace cli {
+
+struct PageRecord {
+    size_t fileIndex = 0;
+    uint32_t page = 0; // 0-based
+    bool ok = false;
+    std::string error;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    PageStatistics statistics;
+    double seconds = 0;
+};
+
+struct FileOutcome {
+    std::string input;
+    std::vector<std::string> outputs;
+    uint32_t pages = 0;
+    bool failed = false;
+    std::string error;
+};
+
+struct BatchResult {
+    std::vector<FileOutcome> files;
+    std::vector<PageRecord> pages; // in file order, then page order
+    bool interrupted = false;
+    uint64_t FailedFiles() const;
+};
+
+// Cleans every page of every file. `stop` is polled between pages: once it is set no new
+// page starts and unfinished outputs are abandoned (never left half-written).
+BatchResult RunBatch(const std::vector<InputFile> &files, const CleanOptions &options,
+                     unsigned jobs, ProgressDisplay &progress, const std::atomic<bool> &stop);
+
+} // namespace cli
+
+#endif

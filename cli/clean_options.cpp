@@ -1,0 +1,191 @@
+// Parsing of the `trimora clean` options.
+#include "clean_options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace cli {
+
+namespace {
+
+bool ParseUnsigned(const std::string &text, unsigned long min, unsigned long max,
+                   unsigned long &value) {
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end && value >= min && value <= max;
+}
+
+} // namespace
+
+const char *CleanUsage() {
+    return "Usage: trimora clean [OPTION]... INPUT...\n"
+           "Remove the dark borders from scanned pages.\n"
+           "\n"
+           "INPUT is an image file, a folder (searched recursively) or '-' to read a\n"
+           "list of paths, one per line, from standard input. Every page of a multi-page\n"
+           "TIFF is cleaned; other files give their first image. Colour and grey pages are\n"
+           "reduced to black and white (nearest colour) first.\n"
+           "\n"
+           "Options:\n"
+           "  -o, --output DIR     write into DIR (mirroring the folders given as input)\n"
+           "                       instead of next to each input as NAME.clean.EXT\n"
+           "  -f, --format FMT     tiff (Group 4, default; multi-page input gives one\n"
+           "                       multi-page file), png or pbm (one file per page)\n"
+           "  -g, --glob PATTERN   in folders, take only file names matching PATTERN\n"
+           "                       (default: every file with a known image extension)\n"
+           "  -j, --jobs N         pages worked on at once (default: one per core)\n"
+           "      --dpi N          state N dots per inch in the output instead of the\n"
+           "                       input's resolution\n"
+           "      --overwrite      replace existing output files\n"
+           "      --report FILE    write a JSON report: per page, the blank band left at\n"
+           "                       each edge, the dark pixels cleared and the time taken\n"
+           "  -q, --quiet          print errors only\n"
+           "  -h, --help           show this help\n"
+           "\n"
+           "Inputs are never written to, and an output appears only once it is complete.\n"
+           "Exit status: 0 when every page was cleaned, 1 when some failed, 2 for a usage\n"
+           "error, 130 when interrupted.\n"
+           "\n"
+           "Examples:\n"
+           "  trimora clean scan.tif                  writes scan.clean.tif\n"
+           "  trimora clean -o cleaned/ scans/        mirrors scans/ into cleaned/\n"
+           "  trimora clean -f png -g '*.jpg' photos/ every JPEG, as 1-bit PNGs\n"
+           "  find . -name '*.tif' | trimora clean -o out -\n";
+}
+
+const char *OutputExtension(OutputKind kind) {
+    switch (kind) {
+    case OutputKind::Png:
+        return "png";
+    case OutputKind::Pbm:
+        return "pbm";
+    case OutputKind::Tiff:
+        break;
+    }
+    return "tif";
+}
+
+std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &arguments,
+                                              std::string &error) {
+    CleanOptions options;
+    bool onlyInputs = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string argument = arguments[i];
+        if (onlyInputs || argument == "-" || argument.empty() || argument[0] != '-') {
+            options.inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            onlyInputs = true;
+            continue;
+        }
+        // --name=value and -xVALUE forms
+        std::string inlineValue;
+        bool hasInlineValue = false;
+        if (argument.rfind("--", 0) == 0) {
+            size_t equals = argument.find('=');
+            if (equals != std::string::npos) {
+                inlineValue = argument.substr(equals + 1);
+                argument = argument.substr(0, equals);
+                hasInlineValue = true;
+            }
+        } else if (argument.size() > 2) {
+            inlineValue = argument.substr(2);
+            argument = argument.substr(0, 2);
+            hasInlineValue = true;
+        }
+        auto takeValue = [&](std::string &value) {
+            if (hasInlineValue) {
+                value = inlineValue;
+                return true;
+            }
+            if (i + 1 >= arguments.size()) {
+                error = "option " + argument + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+        auto noValue = [&]() {
+            if (hasInlineValue) {
+                error = "option " + argument + " takes no value";
+                return false;
+            }
+            return true;
+        };
+
+        std::string value;
+        if (argument == "-h" || argument == "--help") {
+            if (!noValue())
+                return std::nullopt;
+            options.help = true;
+        } else if (argument == "-q" || argument == "--quiet") {
+            if (!noValue())
+                return std::nullopt;
+            options.quiet = true;
+        } else if (argument == "--overwrite") {
+            if (!noValue())
+                return std::nullopt;
+            options.overwrite = true;
+        } else if (argument == "-o" || argument == "--output") {
+            if (!takeValue(options.outputDir))
+                return std::nullopt;
+            if (options.outputDir.empty()) {
+                error = "the output folder must not be empty";
+                return std::nullopt;
+            }
+        } else if (argument == "-g" || argument == "--glob") {
+            if (!takeValue(options.glob))
+                return std::nullopt;
+        } else if (argument == "--report") {
+            if (!takeValue(options.reportPath))
+                return std::nullopt;
+            if (options.reportPath.empty()) {
+                error = "the report path must not be empty";
+                return std::nullopt;
+            }
+        } else if (argument == "-f" || argument == "--format") {
+            if (!takeValue(value))
+                return std::nullopt;
+            if (value == "tiff" || value == "tif") {
+                options.format = OutputKind::Tiff;
+            } else if (value == "png") {
+                options.format = OutputKind::Png;
+            } else if (value == "pbm") {
+                options.format = OutputKind::Pbm;
+            } else {
+                error = "unknown format '" + value + "' (choose tiff, png or pbm)";
+                return std::nullopt;
+            }
+        } else if (argument == "-j" || argument == "--jobs") {
+            unsigned long jobs = 0;
+            if (!takeValue(value))
+                return std::nullopt;
+            if (!ParseUnsigned(value, 1, 256, jobs)) {
+                error = "--jobs needs a whole number from 1 to 256, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.jobs = static_cast<unsigned>(jobs);
+        } else if (argument == "--dpi") {
+            unsigned long dpi = 0;
+            if (!takeValue(value))
+                return std::nullopt;
+            if (!ParseUnsigned(value, 1, 100000, dpi)) {
+                error = "--dpi needs a whole number from 1 to 100000, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.dpi = static_cast<int>(dpi);
+        } else {
+            error = "unknown option " + argument;
+            return std::nullopt;
+        }
+    }
+    if (!options.help && options.inputs.empty()) {
+        error = "no input given";
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace cli

@@ -1,0 +1,38 @@
+// The options of `trimora clean` and their parsing.
+#ifndef TRIMORA_CLI_CLEAN_OPTIONS_H
+#define TRIMORA_CLI_CLEAN_OPTIONS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class OutputKind { Tiff, Png, Pbm };
+
+struct CleanOptions {
+    std::vector<std::string> inputs; // files, folders, or "-" for a list on standard input
+    std::string outputDir;           // empty: next to each input
+    OutputKind format = OutputKind::Tiff;
+    std::string glob;  // filter for files found in folders; empty: known types
+    unsigned jobs = 0; // 0: one per core
+    int dpi = 0;       // 0: keep the input's resolution
+    bool overwrite = false;
+    bool quiet = false;
+    std::string reportPath; // empty: no report
+    bool help = false;
+};
+
+// Parses the arguments after "clean". Gives the options, or nothing with a message for
+// the user in `error` (a usage error).
+std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &arguments,
+                                              std::string &error);
+
+const char *CleanUsage();
+
+// The file extension, without the dot, of an output kind.
+const char *OutputExtension(OutputKind kind);
+
+} // namespace cli
+
+#endif

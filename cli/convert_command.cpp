@@ -1,0 +1,86 @@
+// `trimora convert IN OUT`: decode by the viewer's rules, write by OUT's extension.
+#include <cstdio>
+#include <filesystem>
+
+#include "commands.h"
+#include "image_type_table.h"
+#include "image_writer.h"
+#include "ximage.h"
+
+namespace cli {
+
+namespace {
+
+const char *kConvertUsage =
+    "Usage: trimora convert [--page N] [--overwrite] IN OUT\n"
+    "Decode IN as the viewer would (by its extension, then by its content) and write it\n"
+    "to OUT in the format that OUT's extension names: png, tif/tiff (Group 4 for 1-bit\n"
+    "images), bmp, pbm/pgm/ppm/pnm, jpg/jpeg. The resolution is kept. OUT is replaced\n"
+    "only when complete, and only with --overwrite when it exists.\n"
+    "  --page N   take page N (1 = the first) of a multi-page file\n";
+
+} // namespace
+
+int RunConvertCommand(const std::vector<std::string> &arguments) {
+    std::vector<std::string> paths;
+    bool overwrite = false;
+    unsigned long page = 1;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument == "-h" || argument == "--help") {
+            std::fputs(kConvertUsage, stdout);
+            return kExitOk;
+        }
+        if (argument == "--overwrite") {
+            overwrite = true;
+        } else if (argument == "--page") {
+            if (i + 1 >= arguments.size())
+                return UsageError("convert", "--page needs a number");
+            char *end = nullptr;
+            page = std::strtoul(arguments[++i].c_str(), &end, 10);
+            if (*end != '\0' || page < 1 || page > 1000000)
+                return UsageError("convert", "--page needs a number from 1 upwards");
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return UsageError("convert", "unknown option " + argument);
+        } else {
+            paths.push_back(argument);
+        }
+    }
+    if (paths.size() != 2)
+        return UsageError("convert", "give one input and one output file");
+    const std::string &input = paths[0];
+    const std::string &output = paths[1];
+    auto format = imaging::ImageFormatForPath(output);
+    if (!format)
+        return UsageError("convert", "cannot tell the output format from '" + output +
+                                         "' (use .png, .tif, .bmp, .pbm/.pgm/.ppm or .jpg)");
+    std::error_code ec;
+    if (std::filesystem::exists(output, ec)) {
+        if (std::filesystem::equivalent(input, output, ec)) {
+            std::fprintf(stderr, "trimora: %s: will not write over the input\n", output.c_str());
+            return kExitFailed;
+        }
+        if (!overwrite) {
+            std::fprintf(stderr, "trimora: %s exists (use --overwrite)\n", output.c_str());
+            return kExitFailed;
+        }
+    }
+
+    CxImage image;
+    std::string extension = imaging::LowerCaseAscii(imaging::GetFileExtension(input));
+    if (!image.Load(input.c_str(), imaging::FindImageType(extension),
+                    static_cast<uint32_t>(page - 1))) {
+        const char *text = image.GetLastError();
+        std::fprintf(stderr, "trimora: %s: %s\n", input.c_str(),
+                     text[0] ? text : "cannot open the file");
+        return kExitFailed;
+    }
+    std::string error;
+    if (!imaging::SaveImage(image, output, *format, error)) {
+        std::fprintf(stderr, "trimora: %s: %s\n", output.c_str(), error.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+} // namespace cli

@@ -1,0 +1,78 @@
+// `trimora info FILE...`: what the imaging layer makes of each file.
+#include <cstdio>
+
+#include "commands.h"
+#include "image_type_table.h"
+#include "ximage.h"
+
+namespace cli {
+
+namespace {
+
+const char *kInfoUsage = "Usage: trimora info FILE...\n"
+                         "Decode each FILE as the viewer would (by its extension, then by its\n"
+                         "content) and print its format, size, depth, resolution, pages and\n"
+                         "transparency, or the decoder's error text.\n"
+                         "Exit status: 0 when every file decoded, 1 otherwise, 2 for a usage "
+                         "error.\n";
+
+void PrintInfo(const std::string &path, const CxImage &image) {
+    std::printf("%s: %s, %u x %u, %u bit%s, %d x %d dpi", path.c_str(),
+                imaging::ImageTypeName(image.GetType()), image.GetWidth(), image.GetHeight(),
+                image.GetBpp(), image.GetBpp() == 1 ? "" : "s", image.GetXDPI(), image.GetYDPI());
+    if (image.GetNumColors() > 0)
+        std::printf(", %u colours%s", image.GetNumColors(), image.IsGrayScale() ? " (grey)" : "");
+    if (image.GetNumFrames() > 1)
+        std::printf(", %u pages", image.GetNumFrames());
+    if (image.AlphaIsValid())
+        std::printf(", alpha channel");
+    if (image.AlphaPaletteIsEnabled())
+        std::printf(", alpha palette");
+    if (image.GetTransIndex() >= 0)
+        std::printf(", transparent index %d", image.GetTransIndex());
+    if (image.IsTransColorEnabled()) {
+        RGBQUAD c = image.GetTransColor();
+        std::printf(", transparent colour #%02x%02x%02x", c.rgbRed, c.rgbGreen, c.rgbBlue);
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int RunInfoCommand(const std::vector<std::string> &arguments) {
+    std::vector<std::string> files;
+    bool onlyFiles = false;
+    for (const auto &argument : arguments) {
+        if (!onlyFiles && (argument == "-h" || argument == "--help")) {
+            std::fputs(kInfoUsage, stdout);
+            return kExitOk;
+        }
+        if (!onlyFiles && argument == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        if (!onlyFiles && argument.size() > 1 && argument[0] == '-')
+            return UsageError("info", "unknown option " + argument);
+        files.push_back(argument);
+    }
+    if (files.empty())
+        return UsageError("info", "no file given");
+
+    int status = kExitOk;
+    for (const auto &path : files) {
+        std::string extension = imaging::LowerCaseAscii(imaging::GetFileExtension(path));
+        CxImage image(path.c_str(), imaging::FindImageType(extension));
+        if (image.IsValid()) {
+            PrintInfo(path, image);
+            continue;
+        }
+        const char *text = image.GetLastError();
+        std::fprintf(stderr, "trimora: %s: %s\n", path.c_str(),
+                     text[0] ? text : "cannot open the file");
+        status = kExitFailed;
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace cli

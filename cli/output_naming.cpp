@@ -1,0 +1,25 @@
+// Output names of the batch tool; see output_naming.h.
+#include "output_naming.h"
+
+#include <cstdio>
+
+namespace cli {
+
+std::filesystem::path OutputPathFor(const InputFile &input, const CleanOptions &options,
+                                    uint32_t pageNumber) {
+    std::string name = input.path.stem().string();
+    if (options.outputDir.empty())
+        name += ".clean";
+    if (pageNumber > 0) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "-p%04u", static_cast<unsigned>(pageNumber));
+        name += suffix;
+    }
+    name += '.';
+    name += OutputExtension(options.format);
+    if (options.outputDir.empty())
+        return input.path.parent_path() / name;
+    return std::filesystem::path(options.outputDir) / input.relative.parent_path() / name;
+}
+
+} // namespace cli

@@ -1,0 +1,42 @@
+// The per-page work of the batch tool: a decoded page is reduced to 1 bit by the same
+// nearest-colour rule as the viewer's "Decrease Color Depth", passed through the border
+// library exactly as the viewer's "Remove Borders" does (a packed DIB through the five
+// exports), and given back with the source's resolution, which the library's DIB does
+// not carry.
+#ifndef TRIMORA_CLI_PAGE_CLEANER_H
+#define TRIMORA_CLI_PAGE_CLEANER_H
+
+#include <cstdint>
+#include <string>
+
+#include "ximage.h"
+
+namespace cli {
+
+// What a cleaned page looks like at its edges, for the audit report: the blank band at
+// each edge of the result (the lines, counted from that edge of the picture, that are
+// entirely white; the library always clears at least 15), and how many dark pixels the
+// library turned white.
+struct PageStatistics {
+    uint32_t blankTop = 0;
+    uint32_t blankBottom = 0;
+    uint32_t blankLeft = 0;
+    uint32_t blankRight = 0;
+    uint64_t pixelsCleared = 0;
+};
+
+// Runs the border library on a 1-bit image, the way the viewer does. Gives false with a
+// message when the image is not 1 bit or the library refuses it or runs out of memory.
+bool RemoveBordersWithLibrary(const CxImage &oneBit, CxImage &result, std::string &error);
+
+// The whole pipeline for one page. `page` is reduced to 1 bit in place when it is deeper.
+// `dpiOverride` > 0 replaces the resolution of the result.
+bool CleanPage(CxImage &page, CxImage &result, PageStatistics &statistics, int dpiOverride,
+               std::string &error);
+
+// The statistics of a finished page, from the 1-bit input and the library's result.
+PageStatistics MeasurePage(const CxImage &oneBitInput, const CxImage &result);
+
+} // namespace cli
+
+#endif
