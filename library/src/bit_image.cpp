@@ -8,7 +8,8 @@
 TR_WorkingCopy MakeWorkingCopy(const TR_BitImage *image) {
     TR_WorkingCopy copy{image->height, image->width, image->stride, image->byteCount, nullptr};
     size_t bytes = static_cast<size_t>(image->byteCount);
-    copy.bits = static_cast<unsigned char *>(std::calloc(bytes > 0 ? bytes : 1, 1));
+    // Every byte is written below, so there is nothing to zero.
+    copy.bits = static_cast<unsigned char *>(std::malloc(bytes > 0 ? bytes : 1));
     if (copy.bits == nullptr)
         return copy;
     if (image->zeroIsBlack) {

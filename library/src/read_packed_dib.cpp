@@ -51,9 +51,10 @@ TR_BitImage *CopyIntoRecord(const unsigned char *block, const Geometry &geometry
     auto *image = static_cast<TR_BitImage *>(std::calloc(1, sizeof(TR_BitImage)));
     if (image == nullptr)
         return nullptr;
-    // One byte at least, so that an empty image still has rows to own.
+    // One byte at least, so that an empty image still has rows to own. The rows are
+    // copied over whole, so they need no zeroing first.
     size_t bytes = geometry.byteCount > 0 ? static_cast<size_t>(geometry.byteCount) : 1;
-    image->bits = static_cast<unsigned char *>(std::calloc(bytes, 1));
+    image->bits = static_cast<unsigned char *>(std::malloc(bytes));
     if (image->bits == nullptr) {
         std::free(image);
         return nullptr;
