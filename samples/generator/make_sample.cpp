@@ -1,0 +1,225 @@
+// Draws the bundled sample scan: an A4 page at 300 dpi, 1 bit, that looks like what a
+// flatbed scanner leaves: a slightly skewed page of serif text, dark bands of uneven depth
+// along the edges with a soft, noisy inner edge and a dark corner, and speckle. Every
+// random choice comes from a fixed seed, so the same Qt and fonts give the same file.
+//
+//     make_sample OUT.bmp   raw 1-bit BMP (black at colour 0, 300 dpi)
+//     make_sample OUT.png   the same page as a 24-bit PNG
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 2480, kHeight = 3508; // A4 at 300 dpi
+constexpr uint32_t kPixelsPerMetre = 11811;  // 300 dpi
+
+// splitmix64: small, fast and the same everywhere.
+class Random {
+  public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t Next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double Uniform() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+
+  private:
+    uint64_t state_;
+};
+
+QString Words(Random &random, int count) {
+    static const QStringList vocabulary = {
+        "scanning", "the",    "page",     "border",  "of",      "and",     "edge",
+        "document", "light",  "shadow",   "paper",   "printed", "between", "margin",
+        "which",    "lines",  "columns",  "records", "archive", "in",      "a",
+        "text",     "letter", "register", "council", "minutes", "county",  "office",
+        "was",      "to",     "from",     "with",    "each",    "year",    "copies",
+        "reading",  "bound",  "volume",   "folio",   "entered", "clerk",   "public"};
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words << vocabulary[random.Below(static_cast<int>(vocabulary.size()))];
+    QString text = words.join(' ');
+    text[0] = text[0].toUpper();
+    return text + '.';
+}
+
+// The page's text, drawn in grey levels onto white, with a small skew.
+QImage DrawText(Random &random) {
+    QImage page(kWidth, kHeight, QImage::Format_Grayscale8);
+    page.fill(255);
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(kWidth / 2.0, kHeight / 2.0);
+    painter.rotate(0.35);
+    painter.translate(-kWidth / 2.0, -kHeight / 2.0);
+    painter.setPen(Qt::black);
+
+    QFont title("DejaVu Serif");
+    title.setPixelSize(75);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.drawText(QRectF(300, 330, kWidth - 600, 120), Qt::AlignHCenter,
+                     "Minutes of the Records Committee");
+
+    QFont body("DejaVu Serif");
+    body.setPixelSize(42); // 10 points at 300 dpi
+    painter.setFont(body);
+    const QRectF column(300, 520, kWidth - 600, kHeight - 900);
+    double y = column.top();
+    while (y < column.bottom() - 400) {
+        QString paragraph;
+        int sentences = 3 + random.Below(5);
+        for (int s = 0; s < sentences; ++s)
+            paragraph += Words(random, 6 + random.Below(14)) + ' ';
+        QRectF bounds;
+        painter.drawText(QRectF(column.left(), y, column.width(), column.bottom() - y),
+                         Qt::TextWordWrap | Qt::AlignJustify, paragraph.trimmed(), &bounds);
+        y += bounds.height() + 45;
+    }
+    painter.drawText(QRectF(0, kHeight - 330, kWidth, 60), Qt::AlignHCenter, "- 3 -");
+    return page;
+}
+
+// How dark the scanner's shadow is at (x, y): 0 none, 1 full. The depth of each band
+// wanders along its edge; its inner edge fades over a few pixels.
+class Bands {
+  public:
+    explicit Bands(Random &random) {
+        for (double &p : phases_)
+            p = random.Uniform() * 6.283;
+    }
+    double Darkness(int x, int y) const {
+        double left = 95 + 35 * std::sin(y / 700.0 + phases_[0]) + 10 * std::sin(y / 90.0);
+        double right = 38 + 14 * std::sin(y / 500.0 + phases_[1]);
+        double top = 70 + 25 * std::sin(x / 600.0 + phases_[2]);
+        double bottom = 48 + 20 * std::sin(x / 450.0 + phases_[3]);
+        // The bottom-left corner, where the lid did not close, is dark further in.
+        double corner = 260 - std::hypot(x, kHeight - 1 - y) / 2.2;
+        double inside = std::min(
+            {x - left, kWidth - 1 - x - right, y - top, kHeight - 1 - y - bottom, -corner});
+        return std::clamp(1.0 - inside / 14.0, 0.0, 1.0);
+    }
+
+  private:
+    double phases_[4];
+};
+
+// Shadow, grain and speckle over the text, then a fixed threshold: 1 for black.
+std::vector<uint8_t> Binarise(const QImage &text, Random &random) {
+    Bands bands(random);
+    std::vector<uint8_t> dark(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        const uchar *grey = text.constScanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            double level = grey[x] * (1.0 - 0.92 * bands.Darkness(x, y));
+            level += (random.Uniform() - 0.5) * 90;
+            dark[static_cast<size_t>(y) * kWidth + x] = level < 110;
+        }
+    }
+    for (int speck = 0; speck < 1800; ++speck) {
+        int cx = random.Below(kWidth), cy = random.Below(kHeight), size = 1 + random.Below(3);
+        for (int y = cy; y < std::min(kHeight, cy + size); ++y)
+            for (int x = cx; x < std::min(kWidth, cx + size); ++x)
+                dark[static_cast<size_t>(y) * kWidth + x] = 1;
+    }
+    return dark;
+}
+
+void Put32(std::string &bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A bottom-up 1-bit BMP with black at colour 0, as many scanners write it.
+bool WriteBmp(const std::vector<uint8_t> &dark, const std::string &path) {
+    const size_t stride = ((kWidth + 31) / 32) * 4;
+    std::string bytes(14 + 40 + 8 + stride * kHeight, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes, 2, static_cast<uint32_t>(bytes.size()));
+    Put32(bytes, 10, 14 + 40 + 8);
+    Put32(bytes, 14, 40);
+    Put32(bytes, 18, kWidth);
+    Put32(bytes, 22, kHeight);
+    bytes[26] = 1; // planes
+    bytes[28] = 1; // bits per pixel
+    Put32(bytes, 34, static_cast<uint32_t>(stride * kHeight));
+    Put32(bytes, 38, kPixelsPerMetre);
+    Put32(bytes, 42, kPixelsPerMetre);
+    Put32(bytes, 46, 2);
+    Put32(bytes, 50, 2);
+    bytes[58] = bytes[59] = bytes[60] = static_cast<char>(255); // colour 1 white
+    for (int y = 0; y < kHeight; ++y) {
+        size_t row = 62 + static_cast<size_t>(kHeight - 1 - y) * stride;
+        for (int x = 0; x < kWidth; ++x)
+            if (!dark[static_cast<size_t>(y) * kWidth + x])
+                bytes[row + x / 8] |= static_cast<char>(0x80 >> (x % 8));
+    }
+    std::string temporary = path + ".tmp";
+    std::ofstream out(temporary, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return out && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool WritePng(const std::vector<uint8_t> &dark, const std::string &path) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB888);
+    for (int y = 0; y < kHeight; ++y) {
+        uchar *row = image.scanLine(y);
+        for (int x = 0; x < kWidth; ++x)
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] =
+                dark[static_cast<size_t>(y) * kWidth + x] ? 0 : 255;
+    }
+    image.setDotsPerMeterX(kPixelsPerMetre);
+    image.setDotsPerMeterY(kPixelsPerMetre);
+    QString temporary = QString::fromStdString(path) + ".tmp";
+    return image.save(temporary, "PNG") &&
+           std::rename(temporary.toStdString().c_str(), path.c_str()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample OUT.bmp|OUT.png\n");
+        return 2;
+    }
+    std::string path = argv[1];
+    std::string extension = path.size() > 4 ? path.substr(path.size() - 4) : "";
+    if (extension != ".bmp" && extension != ".png") {
+        std::fprintf(stderr, "make_sample: %s: write .bmp or .png\n", path.c_str());
+        return 2;
+    }
+    if (QFontDatabase::families().filter("DejaVu Serif").isEmpty()) {
+        std::fprintf(stderr, "make_sample: the DejaVu Serif font is missing (fonts-dejavu-core)\n");
+        return 1;
+    }
+    Random random(0x5CA11ED);
+    QImage text = DrawText(random);
+    std::vector<uint8_t> dark = Binarise(text, random);
+    bool written = extension == ".bmp" ? WriteBmp(dark, path) : WritePng(dark, path);
+    if (!written) {
+        std::fprintf(stderr, "make_sample: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("Wrote %s\n", path.c_str());
+    return 0;
+}
