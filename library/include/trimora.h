@@ -51,7 +51,9 @@ TRIMORA_API void TR_Done(TR_Context *context);
 /* Clears the borders of the 1-bit packed DIB `dib`. The DIB is refused (TR_REFUSED) when
  * its biClrUsed is not 2, when the block cannot be locked, when it is shorter than its
  * header, colour table and rows need, when its size overflows, or when there is no memory
- * to copy it. `ignored` is not used. Whatever the result, the caller still calls TR_Done. */
+ * to copy it. A top-down DIB (negative biHeight) gives a top-down result, so the picture
+ * keeps its orientation. `ignored` is not used. Whatever the result, the caller still
+ * calls TR_Done. */
 TRIMORA_API int32_t TR_Run(TR_Context *context, HGLOBAL dib, int32_t ignored);
 
 /* The result DIB of the last successful run; null before one and after a failed run.
