@@ -34,10 +34,10 @@ extern "C" {
 #endif
 
 /* Result codes of TR_Run. */
-#define TR_OK 0               /* the context holds the result DIB */
-#define TR_OUT_OF_MEMORY 1    /* no memory for the working copy or the result DIB */
-#define TR_REFUSED 2          /* the DIB was refused (see TR_Run) */
-#define TR_NULL_CONTEXT (-1)  /* the context is null */
+#define TR_OK 0              /* the context holds the result DIB */
+#define TR_OUT_OF_MEMORY 1   /* no memory for the working copy or the result DIB */
+#define TR_REFUSED 2         /* the DIB was refused (see TR_Run) */
+#define TR_NULL_CONTEXT (-1) /* the context is null */
 
 typedef struct TR_Context TR_Context;
 

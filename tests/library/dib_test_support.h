@@ -71,7 +71,7 @@ inline bool SparseDot(int x, int y) {
 }
 
 // The fields of a packed DIB that tests vary; the rest is a plain 1-bit header.
-struct DibSpec {
+struct DibFields {
     int32_t width = 0;
     int32_t height = 0; // as written in biHeight; negative for top-down rows
     uint32_t clrUsed = 2;
@@ -79,18 +79,19 @@ struct DibSpec {
     std::array<uint8_t, 8> colours = {255, 255, 255, 0, 0, 0, 0, 0}; // white, black
 };
 
-// A packed DIB of `spec` whose rows are `rows` (stride * |height| bytes).
-inline std::vector<uint8_t> MakeDibBytes(const DibSpec &spec, const std::vector<uint8_t> &rows) {
+// A packed DIB of `fields` whose rows are `rows` (stride * |height| bytes).
+inline std::vector<uint8_t> MakeDibBytes(const DibFields &fields,
+                                         const std::vector<uint8_t> &rows) {
     std::vector<uint8_t> bytes(kRowsOffset + rows.size());
     WriteU32(bytes, 0, 40);
-    WriteU32(bytes, 4, static_cast<uint32_t>(spec.width));
-    WriteU32(bytes, 8, static_cast<uint32_t>(spec.height));
+    WriteU32(bytes, 4, static_cast<uint32_t>(fields.width));
+    WriteU32(bytes, 8, static_cast<uint32_t>(fields.height));
     WriteU16(bytes, 12, 1);
-    WriteU16(bytes, 14, spec.bitCount);
+    WriteU16(bytes, 14, fields.bitCount);
     WriteU32(bytes, 20, static_cast<uint32_t>(rows.size()));
-    WriteU32(bytes, 32, spec.clrUsed);
-    WriteU32(bytes, 36, spec.clrUsed);
-    std::memcpy(bytes.data() + 40, spec.colours.data(), 8);
+    WriteU32(bytes, 32, fields.clrUsed);
+    WriteU32(bytes, 36, fields.clrUsed);
+    std::memcpy(bytes.data() + 40, fields.colours.data(), 8);
     if (!rows.empty())
         std::memcpy(bytes.data() + kRowsOffset, rows.data(), rows.size());
     return bytes;
@@ -115,10 +116,10 @@ inline std::vector<uint8_t> RowsOf(const Picture &picture, bool fill = false) {
 
 // A packed DIB with white at entry 0, so that its set bits are the picture's dark pixels.
 inline std::vector<uint8_t> DibOf(const Picture &picture) {
-    DibSpec spec;
-    spec.width = picture.width;
-    spec.height = picture.height;
-    return MakeDibBytes(spec, RowsOf(picture));
+    DibFields fields;
+    fields.width = picture.width;
+    fields.height = picture.height;
+    return MakeDibBytes(fields, RowsOf(picture));
 }
 
 // The picture held by a DIB whose set bits are dark (every result of the library).

@@ -10,7 +10,7 @@
 
 namespace {
 
-using dibtest::DibSpec;
+using dibtest::DibFields;
 using dibtest::MakeDibBytes;
 using dibtest::Picture;
 using dibtest::ReadI32;
@@ -33,11 +33,11 @@ std::vector<uint8_t> RowsOfResult(const RunOutcome &outcome) {
 // The working copy's row is FF FF FF FF; the peeling clears the pixel; the fill bits stay
 // set under the white, black table.
 TEST(PackedDib, OnePixelWithBlackAtEntryZero) {
-    DibSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.colours = {0, 0, 0, 0, 255, 255, 255, 0};
-    RunOutcome outcome = RunLibrary(MakeDibBytes(spec, Rows(4, 0x00)));
+    DibFields fields;
+    fields.width = 1;
+    fields.height = 1;
+    fields.colours = {0, 0, 0, 0, 255, 255, 255, 0};
+    RunOutcome outcome = RunLibrary(MakeDibBytes(fields, Rows(4, 0x00)));
     ASSERT_EQ(outcome.code, TR_OK);
     ASSERT_EQ(outcome.result.size(), 52u);
     EXPECT_EQ(RowsOfResult(outcome), (std::vector<uint8_t>{0x7F, 0xFF, 0xFF, 0xFF}));
@@ -47,10 +47,10 @@ TEST(PackedDib, OnePixelWithBlackAtEntryZero) {
 
 // Every header field of the result, whatever the input's fields that are not read held.
 TEST(PackedDib, ResultHeaderIsAFreshOneBitHeader) {
-    DibSpec spec;
-    spec.width = 100;
-    spec.height = 20;
-    std::vector<uint8_t> dib = MakeDibBytes(spec, Rows(16 * 20, 0));
+    DibFields fields;
+    fields.width = 100;
+    fields.height = 20;
+    std::vector<uint8_t> dib = MakeDibBytes(fields, Rows(16 * 20, 0));
     dibtest::WriteU32(dib, 0, 124);    // biSize of a V5 header
     dibtest::WriteU16(dib, 12, 7);     // biPlanes
     dibtest::WriteU32(dib, 16, 3);     // BI_BITFIELDS
@@ -79,10 +79,10 @@ TEST(PackedDib, ResultHeaderIsAFreshOneBitHeader) {
 }
 
 TEST(PackedDib, NegativeWidthIsReadAsItsMagnitude) {
-    DibSpec spec;
-    spec.width = -40;
-    spec.height = 16;
-    RunOutcome outcome = RunLibrary(MakeDibBytes(spec, Rows(8 * 16, 0)));
+    DibFields fields;
+    fields.width = -40;
+    fields.height = 16;
+    RunOutcome outcome = RunLibrary(MakeDibBytes(fields, Rows(8 * 16, 0)));
     ASSERT_EQ(outcome.code, TR_OK);
     EXPECT_EQ(ReadI32(outcome.result, 4), 40);
     EXPECT_EQ(outcome.result.size(), 48u + 8 * 16);
@@ -99,13 +99,13 @@ class ClrUsed : public testing::TestWithParam<ClrUsedCase> {};
 // Only biClrUsed decides: 2 is taken whatever biBitCount says (the rows are read as 1 bit
 // per pixel of the header's width), anything else is refused, 0 included.
 TEST_P(ClrUsed, DecidesAlone) {
-    DibSpec spec;
-    spec.width = 33;
-    spec.height = 20;
-    spec.clrUsed = GetParam().clrUsed;
-    spec.bitCount = GetParam().bitCount;
+    DibFields fields;
+    fields.width = 33;
+    fields.height = 20;
+    fields.clrUsed = GetParam().clrUsed;
+    fields.bitCount = GetParam().bitCount;
     std::vector<uint8_t> rows = Rows(8 * 20, 0);
-    RunOutcome outcome = RunLibrary(MakeDibBytes(spec, rows));
+    RunOutcome outcome = RunLibrary(MakeDibBytes(fields, rows));
     EXPECT_EQ(outcome.code, GetParam().expected);
     if (outcome.code == TR_OK) {
         EXPECT_EQ(ReadI32(outcome.result, 4), 33);
@@ -142,11 +142,11 @@ TEST_P(Polarity, EntryZeroDecidesTheBits) {
     std::vector<uint8_t> rows(8 * height);
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = static_cast<uint8_t>(i * 37 + 11);
-    DibSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colours = GetParam().colours;
-    RunOutcome outcome = RunLibrary(MakeDibBytes(spec, rows));
+    DibFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.colours = GetParam().colours;
+    RunOutcome outcome = RunLibrary(MakeDibBytes(fields, rows));
     ASSERT_EQ(outcome.code, TR_OK);
     std::vector<uint8_t> out = RowsOfResult(outcome);
     uint8_t flip = GetParam().zeroIsBlack ? 0xFF : 0x00;
@@ -190,15 +190,15 @@ class BlockSize : public testing::TestWithParam<BlockSizeCase> {};
 // whose rows cannot exist are refused, never allocated short.
 TEST_P(BlockSize, IsHeldAgainstTheHeader) {
     const BlockSizeCase &c = GetParam();
-    DibSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
+    DibFields fields;
+    fields.width = c.width;
+    fields.height = c.height;
     // Rows for the header's claim when it is small; the block size decides what is there.
     int64_t magnitude = c.height < 0 ? -int64_t{c.height} : c.height;
     size_t claimed = magnitude <= 1000 && c.width >= 0 && c.width <= 1000
                          ? Stride(c.width) * static_cast<size_t>(magnitude)
                          : 0;
-    RunOutcome outcome = RunLibrary(MakeDibBytes(spec, Rows(claimed, 0x55)), c.blockSize);
+    RunOutcome outcome = RunLibrary(MakeDibBytes(fields, Rows(claimed, 0x55)), c.blockSize);
     EXPECT_EQ(outcome.code, c.expected);
 }
 
@@ -232,10 +232,10 @@ TEST(PackedDib, TopDownKeepsItsOrientation) {
     Picture bottomUp =
         Picture::Drawn(width, height, [&](int x, int y) { return top(x, height - 1 - y); });
 
-    DibSpec spec;
-    spec.width = width;
-    spec.height = -height;
-    RunOutcome down = RunLibrary(MakeDibBytes(spec, dibtest::RowsOf(topDown)));
+    DibFields fields;
+    fields.width = width;
+    fields.height = -height;
+    RunOutcome down = RunLibrary(MakeDibBytes(fields, dibtest::RowsOf(topDown)));
     RunOutcome up = RunLibrary(dibtest::DibOf(bottomUp));
     ASSERT_EQ(down.code, TR_OK);
     ASSERT_EQ(up.code, TR_OK);

@@ -120,11 +120,11 @@ TEST(PeelBorders, SecondRunChangesNothing) {
 // Width or height 0: a valid, empty result with the same sizes.
 TEST(PeelBorders, EmptyPagesComeBackEmpty) {
     for (auto [width, height] : {std::pair{0, 5}, std::pair{9, 0}, std::pair{0, 0}}) {
-        dibtest::DibSpec spec;
-        spec.width = width;
-        spec.height = height;
+        dibtest::DibFields fields;
+        fields.width = width;
+        fields.height = height;
         std::vector<uint8_t> rows(dibtest::Stride(width) * height, 0xA5);
-        dibtest::RunOutcome outcome = dibtest::RunLibrary(dibtest::MakeDibBytes(spec, rows));
+        dibtest::RunOutcome outcome = dibtest::RunLibrary(dibtest::MakeDibBytes(fields, rows));
         ASSERT_EQ(outcome.code, TR_OK) << width << "x" << height;
         EXPECT_EQ(dibtest::ReadI32(outcome.result, 4), width);
         EXPECT_EQ(dibtest::ReadI32(outcome.result, 8), height);

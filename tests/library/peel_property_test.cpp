@@ -77,19 +77,19 @@ class PageMaker {
         });
 
         RandomPage made{page, {}, false};
-        dibtest::DibSpec spec;
-        spec.width = Chance(0.1) ? -width : width;
-        spec.height = Chance(0.2) ? -height : height;
-        for (uint8_t &c : spec.colours)
+        dibtest::DibFields fields;
+        fields.width = Chance(0.1) ? -width : width;
+        fields.height = Chance(0.2) ? -height : height;
+        for (uint8_t &c : fields.colours)
             c = static_cast<uint8_t>(random_());
         int table = static_cast<int>(random_() % 3);
         if (table == 0) { // black first: bits are stored with 0 for dark
-            spec.colours[0] = spec.colours[1] = spec.colours[2] = 0;
+            fields.colours[0] = fields.colours[1] = fields.colours[2] = 0;
             made.zeroIsBlack = true;
         } else if (table == 1) { // white first
-            spec.colours[0] = spec.colours[1] = spec.colours[2] = 255;
-        } else if (spec.colours[0] == 0 && spec.colours[1] == 0 && spec.colours[2] == 0) {
-            spec.colours[2] = 1;
+            fields.colours[0] = fields.colours[1] = fields.colours[2] = 255;
+        } else if (fields.colours[0] == 0 && fields.colours[1] == 0 && fields.colours[2] == 0) {
+            fields.colours[2] = 1;
         }
         std::vector<uint8_t> rows = dibtest::RowsOf(page);
         // Random fill bits, and the stored polarity.
@@ -101,7 +101,7 @@ class PageMaker {
         if (made.zeroIsBlack)
             for (uint8_t &b : rows)
                 b = static_cast<uint8_t>(~b);
-        made.dib = dibtest::MakeDibBytes(spec, rows);
+        made.dib = dibtest::MakeDibBytes(fields, rows);
         return made;
     }
 
