@@ -1,0 +1,37 @@
+// A file written in full or not at all: the bytes go to a temporary file in the target's
+// folder, which replaces the target by a rename only once it is complete and on disk. On
+// failure, or when the object is destroyed uncommitted, the temporary file is removed and
+// the target is as it was.
+#ifndef TRIMORA_IMAGING_ATOMIC_FILE_H
+#define TRIMORA_IMAGING_ATOMIC_FILE_H
+
+#include <cstdio>
+#include <string>
+
+namespace imaging {
+
+class AtomicFile {
+  public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Creates the temporary file for `target`; the stream is readable, writable and
+    // seekable (as libtiff needs).
+    bool Open(const std::string &target, std::string &error);
+    std::FILE *stream() const { return stream_; }
+    // Flushes, syncs and renames over the target.
+    bool Commit(std::string &error);
+    // Removes the temporary file; the target stays as it was.
+    void Abort();
+
+  private:
+    std::string target_;
+    std::string temporary_;
+    std::FILE *stream_ = nullptr;
+};
+
+} // namespace imaging
+
+#endif
