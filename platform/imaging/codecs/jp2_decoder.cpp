@@ -1,0 +1,112 @@
+// Decodes JP2 files and raw JPEG 2000 code streams through OpenJPEG. The header is read
+// first so that the declared size and component count are checked against the image's
+// limits before OpenJPEG allocates anything for the pixels; OpenJPEG's messages are
+// swallowed, since every failure here becomes one of the family's texts.
+#include <memory>
+
+#include <openjpeg.h>
+
+#include "jasper_family.h"
+#include "jp2_image_store.h"
+#include "jp2_memory_stream.h"
+#include "jp2_resolution.h"
+
+namespace imaging::jasper {
+namespace {
+
+void Quiet(const char *, void *) {}
+
+struct CodecDeleter {
+    void operator()(opj_codec_t *codec) const { opj_destroy_codec(codec); }
+};
+struct StreamDeleter {
+    void operator()(opj_stream_t *stream) const { opj_stream_destroy(stream); }
+};
+struct ImageDeleter {
+    void operator()(opj_image_t *image) const { opj_image_destroy(image); }
+};
+
+std::unique_ptr<opj_codec_t, CodecDeleter> MakeDecoder(bool isJp2File) {
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(
+        opj_create_decompress(isJp2File ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    if (!codec)
+        return codec;
+    opj_set_error_handler(codec.get(), Quiet, nullptr);
+    opj_set_warning_handler(codec.get(), Quiet, nullptr);
+    opj_set_info_handler(codec.get(), Quiet, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters) || !opj_codec_set_threads(codec.get(), 1) ||
+        // A code stream that ends before its last tile is damaged: refuse it rather
+        // than show a partly decoded picture.
+        !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE))
+        codec.reset();
+    return codec;
+}
+
+// Checks what the header declares before the pixels are decoded; leaves the text.
+bool HeaderIsAcceptable(const opj_image_t &header, CxImage &image) {
+    if (header.numcomps > 4) {
+        image.SetLastError(kTooManyComponentsText);
+        return false;
+    }
+    if (header.numcomps == 0 || header.comps == nullptr) {
+        image.SetLastError(kLoadText);
+        return false;
+    }
+    if (header.x1 <= header.x0 || header.y1 <= header.y0) {
+        image.SetLastError(kCreateZeroSizeText);
+        return false;
+    }
+    const uint64_t width = header.x1 - header.x0;
+    const uint64_t height = header.y1 - header.y0;
+    if (width > kMaxDimension || height > kMaxDimension || width * height > image.GetMaxPixels()) {
+        image.SetLastError(kCreateNoMemoryText);
+        return false;
+    }
+    for (uint32_t c = 0; c < header.numcomps; ++c) {
+        const opj_image_comp_t &component = header.comps[c];
+        if (component.prec < 1 || component.prec > 31 || component.dx == 0 || component.dy == 0) {
+            image.SetLastError(kLoadText);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeJpeg2000(CxImage &image, const uint8_t *data, size_t size, bool isJp2File) {
+    MemorySource source{data, size, 0};
+    auto codec = MakeDecoder(isJp2File);
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(OpenMemoryStream(source));
+    if (!codec || !stream) {
+        image.SetLastError(kNoMemoryText);
+        return false;
+    }
+    opj_image_t *raw = nullptr;
+    bool headerRead = opj_read_header(stream.get(), codec.get(), &raw);
+    std::unique_ptr<opj_image_t, ImageDeleter> decoded(raw);
+    if (!headerRead || !decoded) {
+        image.SetLastError(kLoadText);
+        return false;
+    }
+    if (!HeaderIsAcceptable(*decoded, image))
+        return false;
+    if (!opj_decode(codec.get(), stream.get(), decoded.get()) ||
+        !opj_end_decompress(codec.get(), stream.get())) {
+        image.SetLastError(kLoadText);
+        return false;
+    }
+    const uint32_t type = isJp2File ? CXIMAGE_FORMAT_JP2 : CXIMAGE_FORMAT_JPC;
+    if (!StoreDecodedImage(*decoded, image, type))
+        return false;
+    Jp2Resolution resolution{kDefaultDpi, kDefaultDpi};
+    if (isJp2File)
+        ReadJp2Resolution(data, size, resolution);
+    image.SetXDPI(resolution.xDpi);
+    image.SetYDPI(resolution.yDpi);
+    return true;
+}
+
+} // namespace imaging::jasper
