@@ -7,8 +7,9 @@
 namespace {
 
 uint8_t Mix(uint8_t colour, uint8_t background, unsigned alpha) {
-    // Rounded (colour * alpha + background * (255 - alpha)) / 255, in integers.
-    unsigned v = colour * alpha + background * (255 - alpha) + 127;
+    // (colour * alpha + background * (255 - alpha)) / 255 rounded to nearest: adding 128
+    // and folding the high byte back in divides by 255 exactly over this whole range.
+    unsigned v = colour * alpha + background * (255 - alpha) + 128;
     return static_cast<uint8_t>((v + (v >> 8)) >> 8);
 }
 
@@ -17,11 +18,12 @@ uint8_t Mix(uint8_t colour, uint8_t background, unsigned alpha) {
 bool CxImage::AlphaStrip() {
     if (pixels_ == nullptr)
         return false;
+    // A table counts as carrying alpha as soon as one entry has a non-zero fourth byte,
+    // whether or not the alpha palette is switched on: printing must never let such a
+    // table through unflattened.
     bool paletteAlpha = false;
-    if (bpp_ <= 8 && alphaPalette_) {
-        for (uint32_t i = 0; i < GetNumColors(); ++i)
-            paletteAlpha = paletteAlpha || palette_[i].rgbReserved != 0;
-    }
+    for (uint32_t i = 0; i < GetNumColors(); ++i)
+        paletteAlpha = paletteAlpha || palette_[i].rgbReserved != 0;
     if (alpha_ == nullptr && !paletteAlpha)
         return true;
 
@@ -39,7 +41,7 @@ bool CxImage::AlphaStrip() {
             RGBQUAD c = GetPixelColor(x, y);
             unsigned alpha = alphaRow ? alphaRow[x] : 255;
             if (paletteAlpha)
-                alpha = alpha * c.rgbReserved / 255;
+                alpha = (alpha * c.rgbReserved + 127) / 255;
             out[0] = Mix(c.rgbBlue, background.rgbBlue, alpha);
             out[1] = Mix(c.rgbGreen, background.rgbGreen, alpha);
             out[2] = Mix(c.rgbRed, background.rgbRed, alpha);

@@ -93,8 +93,10 @@ HGLOBAL CxImage::CopyToHandle() const {
 
 bool CxImage::CreateFromHANDLE(HGLOBAL dib) {
     Clear();
+    if (dib == nullptr)
+        return false;
     const size_t blockSize = GlobalSize(dib);
-    if (dib == nullptr || blockSize < kInfoHeaderSize)
+    if (blockSize < kInfoHeaderSize)
         return false;
     LockedBlock locked(dib);
     const uint8_t *p = locked.bytes();

@@ -1,51 +1,102 @@
 // Drawing the image object onto Qt paint devices: at natural size with transparency and
 // alpha blended over what is already there (screen), and stretched as a plain copy
-// without smoothing (printing).
+// without smoothing (printing). Opaque 1-, 8- and 24-bit images are handed to Qt as views
+// of their own rows, so painting a large page copies nothing; only 4-bit images (which Qt
+// has no format for) and images with transparency are converted.
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QVector>
 
 #include "ximage.h"
 
 namespace {
 
-// The image as a QImage. `withTransparency`: transparent index, transparent colour, alpha
-// channel and alpha palette become the QImage's alpha; otherwise every pixel is opaque.
-QImage ToQImage(const CxImage &image, bool withTransparency) {
+// The colour table as Qt wants it; `withAlpha` turns the transparent index and, when the
+// alpha palette is on, the fourth bytes into the entries' alpha.
+QVector<QRgb> ColourTable(const CxImage &image, bool withAlpha) {
+    const uint32_t colours = image.GetNumColors();
+    QVector<QRgb> table(static_cast<int>(colours));
+    for (uint32_t i = 0; i < colours; ++i) {
+        const RGBQUAD c = image.GetPaletteColor(i);
+        int alpha = 255;
+        if (withAlpha && image.GetTransIndex() >= 0 &&
+            i == static_cast<uint32_t>(image.GetTransIndex()))
+            alpha = 0;
+        else if (withAlpha && image.AlphaPaletteIsEnabled())
+            alpha = c.rgbReserved;
+        table[static_cast<int>(i)] = qRgba(c.rgbRed, c.rgbGreen, c.rgbBlue, alpha);
+    }
+    return table;
+}
+
+// An opaque picture: a view of the rows where Qt has a matching format.
+QImage OpaqueImage(const CxImage &image) {
     const auto width = static_cast<int>(image.GetWidth());
     const auto height = static_cast<int>(image.GetHeight());
-    const bool transparent = withTransparency && image.IsTransparent();
-    QImage out(width, height, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const auto stride = static_cast<qsizetype>(image.GetEffWidth());
+    const uint8_t *pixels = image.GetRow(0);
+    switch (image.GetBpp()) {
+    case 1: {
+        QImage view(pixels, width, height, stride, QImage::Format_Mono);
+        view.setColorTable(ColourTable(image, false));
+        return view;
+    }
+    case 8: {
+        QImage view(pixels, width, height, stride, QImage::Format_Indexed8);
+        view.setColorTable(ColourTable(image, false));
+        return view;
+    }
+    case 24:
+        return QImage(pixels, width, height, stride, QImage::Format_BGR888);
+    default:
+        break;
+    }
+    // 4 bits: widen the indices to bytes.
+    QImage wide(width, height, QImage::Format_Indexed8);
+    if (wide.isNull())
+        return wide;
+    wide.setColorTable(ColourTable(image, false));
+    for (int y = 0; y < height; ++y) {
+        uchar *out = wide.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = image.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    }
+    return wide;
+}
+
+// A picture whose alpha carries every kind of transparency the image has: transparent
+// index, transparent colour (24 bits), alpha palette and alpha channel.
+QImage TransparentImage(const CxImage &image) {
+    const auto width = static_cast<int>(image.GetWidth());
+    const auto height = static_cast<int>(image.GetHeight());
+    QImage out(width, height, QImage::Format_ARGB32);
     if (out.isNull())
         return out;
+    const QVector<QRgb> table = ColourTable(image, true);
     const RGBQUAD trans = image.GetTransColor();
-    const int transIndex = image.GetBpp() <= 8 ? image.GetTransIndex() : -1;
-    const bool transColour = image.IsTransColorEnabled() && image.GetBpp() == 24;
+    const bool transColour = image.IsTransColorEnabled();
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        const uint8_t *alphaRow = image.AlphaGetRow(static_cast<uint32_t>(y));
         const uint8_t *row = image.GetRow(static_cast<uint32_t>(y));
+        const uint8_t *alphaRow = image.AlphaGetRow(static_cast<uint32_t>(y));
         for (int x = 0; x < width; ++x) {
-            RGBQUAD c;
-            int alpha = 255;
+            QRgb colour;
             if (image.GetBpp() == 24) {
-                const uint8_t *p = row + 3 * x;
-                c = RGBQUAD{p[0], p[1], p[2], 0};
-                if (transparent && transColour && c.rgbBlue == trans.rgbBlue &&
-                    c.rgbGreen == trans.rgbGreen && c.rgbRed == trans.rgbRed)
-                    alpha = 0;
+                const uint8_t *p = row + 3 * static_cast<size_t>(x);
+                const bool hidden = transColour && p[0] == trans.rgbBlue &&
+                                    p[1] == trans.rgbGreen && p[2] == trans.rgbRed;
+                colour = qRgba(p[2], p[1], p[0], hidden ? 0 : 255);
             } else {
-                uint8_t index =
-                    image.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-                c = image.GetPaletteColor(index);
-                if (transparent && index == transIndex)
-                    alpha = 0;
-                else if (transparent && image.AlphaPaletteIsEnabled())
-                    alpha = c.rgbReserved;
+                colour =
+                    table[image.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y))];
             }
-            if (transparent && alphaRow != nullptr)
-                alpha = alpha * alphaRow[x] / 255;
-            line[x] = qRgba(c.rgbRed, c.rgbGreen, c.rgbBlue, transparent ? alpha : 255);
+            if (alphaRow != nullptr) {
+                const unsigned alpha = (qAlpha(colour) * alphaRow[x] + 127u) / 255u;
+                colour =
+                    qRgba(qRed(colour), qGreen(colour), qBlue(colour), static_cast<int>(alpha));
+            }
+            line[x] = colour;
         }
     }
     return out;
@@ -56,7 +107,7 @@ QImage ToQImage(const CxImage &image, bool withTransparency) {
 bool CxImage::Draw(QPainter *painter, int32_t x, int32_t y, int32_t cx, int32_t cy) const {
     if (painter == nullptr || pixels_ == nullptr)
         return false;
-    QImage picture = ToQImage(*this, true);
+    const QImage picture = IsTransparent() ? TransparentImage(*this) : OpaqueImage(*this);
     if (picture.isNull())
         return false;
     painter->save();
@@ -73,7 +124,7 @@ bool CxImage::Draw(QPainter *painter, int32_t x, int32_t y, int32_t cx, int32_t 
 bool CxImage::Stretch(QPainter *painter, const QRect &target) const {
     if (painter == nullptr || pixels_ == nullptr)
         return false;
-    QImage picture = ToQImage(*this, false);
+    const QImage picture = OpaqueImage(*this);
     if (picture.isNull())
         return false;
     painter->save();
