@@ -1,0 +1,234 @@
+// Reduction of colour depth: the black-and-white rule at its boundary (sums 382/383, greys
+// 127/128, primaries and secondaries), palette images decided by their entries' colours,
+// what the reduced image keeps (alpha, resolution, transparency settings), and reduction
+// to 4 and 8 bits by nearest colour with ties going to the lower index.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ximage.h"
+
+namespace {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// The reference rule, stated as nearest entry by squared distance (black wins a tie,
+// which cannot happen with these two entries).
+uint8_t NearerOfBlackAndWhite(Rgb c) {
+    const int toBlack = c.r * c.r + c.g * c.g + c.b * c.b;
+    const int toWhite =
+        (255 - c.r) * (255 - c.r) + (255 - c.g) * (255 - c.g) + (255 - c.b) * (255 - c.b);
+    return toWhite < toBlack ? 1 : 0;
+}
+
+void SetRgb(CxImage &image, uint32_t x, uint32_t y, Rgb c) {
+    uint8_t *p = image.GetRow(y) + 3 * static_cast<size_t>(x);
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
+}
+
+void ExpectBlackWhiteTable(const CxImage &image) {
+    ASSERT_EQ(image.GetNumColors(), 2u);
+    const RGBQUAD black = image.GetPaletteColor(0);
+    const RGBQUAD white = image.GetPaletteColor(1);
+    EXPECT_EQ(black.rgbRed + black.rgbGreen + black.rgbBlue + black.rgbReserved, 0);
+    EXPECT_EQ(white.rgbRed, 255);
+    EXPECT_EQ(white.rgbGreen, 255);
+    EXPECT_EQ(white.rgbBlue, 255);
+    EXPECT_EQ(white.rgbReserved, 0);
+}
+
+struct ColourCase {
+    const char *name;
+    Rgb colour;
+    uint8_t index; // 0 black, 1 white
+};
+
+const ColourCase kColourCases[] = {
+    {"Sum383", {128, 128, 127}, 1},    {"Sum382", {127, 128, 127}, 0},
+    {"Grey127", {127, 127, 127}, 0},   {"Grey128", {128, 128, 128}, 1},
+    {"Black", {0, 0, 0}, 0},           {"White", {255, 255, 255}, 1},
+    {"Red", {255, 0, 0}, 0},           {"Green", {0, 255, 0}, 0},
+    {"Blue", {0, 0, 255}, 0},          {"Yellow", {255, 255, 0}, 1},
+    {"Cyan", {0, 255, 255}, 1},        {"Magenta", {255, 0, 255}, 1},
+    {"Lopsided383", {255, 128, 0}, 1}, {"Lopsided382", {0, 127, 255}, 0},
+};
+
+class BlackWhiteRuleTest : public testing::TestWithParam<ColourCase> {};
+
+// Each colour is tried at every position of a byte, so the eight-pixels-at-a-time path
+// and the row tail are both covered.
+TEST_P(BlackWhiteRuleTest, TrueColourPixel) {
+    const ColourCase &c = GetParam();
+    ASSERT_EQ(NearerOfBlackAndWhite(c.colour), c.index) << "the table itself is wrong";
+    const uint32_t width = 21;
+    CxImage image;
+    ASSERT_NE(image.Create(width, 2, 24, 0), nullptr);
+    const Rgb other = c.index ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    for (uint32_t x = 0; x < width; ++x) {
+        SetRgb(image, x, 0, x % 3 == 1 ? c.colour : other);
+        SetRgb(image, x, 1, c.colour);
+    }
+    ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+    ASSERT_EQ(image.GetBpp(), 1u);
+    ExpectBlackWhiteTable(image);
+    for (uint32_t x = 0; x < width; ++x) {
+        EXPECT_EQ(image.GetPixelIndex(x, 0), x % 3 == 1 ? c.index : 1 - c.index) << x;
+        EXPECT_EQ(image.GetPixelIndex(x, 1), c.index) << x;
+    }
+}
+
+TEST_P(BlackWhiteRuleTest, PaletteEntry) {
+    const ColourCase &c = GetParam();
+    for (uint32_t bpp : {4u, 8u}) {
+        CxImage image;
+        ASSERT_NE(image.Create(3, 1, bpp, 0), nullptr);
+        image.SetPaletteColor(2, MakeRGBQuad(c.colour.r, c.colour.g, c.colour.b));
+        image.SetPixelIndex(1, 0, 2);
+        ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+        EXPECT_EQ(image.GetPixelIndex(1, 0), c.index) << bpp;
+        EXPECT_EQ(image.GetPixelIndex(0, 0), 0) << bpp; // entry 0 of the grey ramp
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, BlackWhiteRuleTest, testing::ValuesIn(kColourCases),
+                         [](const testing::TestParamInfo<ColourCase> &info) {
+                             return info.param.name;
+                         });
+
+TEST(DecreaseBppTest, EveryTrueColourPixelFollowsTheNearestColourRule) {
+    // A deterministic spread of colours near and far from the boundary.
+    const uint32_t width = 37, height = 29;
+    CxImage image;
+    ASSERT_NE(image.Create(width, height, 24, 0), nullptr);
+    std::vector<Rgb> colours;
+    uint32_t state = 12345;
+    for (uint32_t i = 0; i < width * height; ++i) {
+        state = state * 1103515245u + 12345u;
+        Rgb c{static_cast<uint8_t>(state >> 24), static_cast<uint8_t>(state >> 16),
+              static_cast<uint8_t>(state >> 8)};
+        if (i % 4 == 0) // pull a quarter of them onto the boundary region
+            c.b = static_cast<uint8_t>(std::min(255, std::max(0, 383 - c.r - c.g)));
+        colours.push_back(c);
+        SetRgb(image, i % width, i / width, c);
+    }
+    ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+    for (uint32_t i = 0; i < width * height; ++i)
+        ASSERT_EQ(image.GetPixelIndex(i % width, i / width), NearerOfBlackAndWhite(colours[i]))
+            << "pixel " << i;
+}
+
+TEST(DecreaseBppTest, PaletteImagesAreDecidedByTheColourOfEachEntry) {
+    CxImage image;
+    ASSERT_NE(image.Create(4, 1, 8, 0), nullptr);
+    // Entries 10 and 250 hold the same light colour, 3 and 200 the same dark one: the
+    // index itself must play no part.
+    image.SetPaletteColor(10, MakeRGBQuad(200, 100, 90));
+    image.SetPaletteColor(250, MakeRGBQuad(200, 100, 90));
+    image.SetPaletteColor(3, MakeRGBQuad(20, 200, 40));
+    image.SetPaletteColor(200, MakeRGBQuad(20, 200, 40));
+    const uint8_t indices[] = {10, 250, 3, 200};
+    for (uint32_t x = 0; x < 4; ++x)
+        image.SetPixelIndex(x, 0, indices[x]);
+    ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+    EXPECT_EQ(image.GetPixelIndex(0, 0), 1);
+    EXPECT_EQ(image.GetPixelIndex(1, 0), 1);
+    EXPECT_EQ(image.GetPixelIndex(2, 0), 0);
+    EXPECT_EQ(image.GetPixelIndex(3, 0), 0);
+    ExpectBlackWhiteTable(image);
+}
+
+TEST(DecreaseBppTest, KeepsAlphaResolutionTypeAndTransparencySettings) {
+    CxImage image;
+    ASSERT_NE(image.Create(9, 2, 24, CXIMAGE_FORMAT_PNG), nullptr);
+    SetRgb(image, 4, 1, {255, 255, 255});
+    ASSERT_TRUE(image.AlphaCreate());
+    for (uint32_t x = 0; x < 9; ++x)
+        image.AlphaGetRow(1)[x] = static_cast<uint8_t>(x * 20);
+    image.AlphaGetRow(0)[0] = 0; // fully transparent: still decided by its colour
+    image.SetXDPI(300);
+    image.SetYDPI(200);
+    image.SetTransIndex(1);
+    image.SetTransColor(MakeRGBQuad(5, 6, 7));
+    image.EnableTransColor(true);
+
+    ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+    EXPECT_EQ(image.GetWidth(), 9u);
+    EXPECT_EQ(image.GetHeight(), 2u);
+    ASSERT_TRUE(image.AlphaIsValid());
+    for (uint32_t x = 0; x < 9; ++x)
+        EXPECT_EQ(image.AlphaGetRow(1)[x], x * 20);
+    EXPECT_EQ(image.AlphaGetRow(0)[0], 0);
+    EXPECT_EQ(image.GetPixelIndex(0, 0), 0);
+    EXPECT_EQ(image.GetPixelIndex(4, 1), 1);
+    EXPECT_EQ(image.GetXDPI(), 300);
+    EXPECT_EQ(image.GetYDPI(), 200);
+    EXPECT_EQ(image.GetType(), static_cast<uint32_t>(CXIMAGE_FORMAT_PNG));
+    EXPECT_EQ(image.GetTransIndex(), 1);
+    EXPECT_TRUE(image.IsTransColorEnabled());
+}
+
+TEST(DecreaseBppTest, AnImageAlreadyAtTheDepthIsLeftAlone) {
+    CxImage image;
+    ASSERT_NE(image.Create(10, 3, 1, 0), nullptr);
+    // A white-then-black table, which a reduction would reorder.
+    image.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
+    image.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
+    image.SetPixelIndex(3, 1, 1);
+    std::vector<uint8_t> before(image.GetRow(0), image.GetRow(0) + image.GetSizeOfPixels());
+    ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+    EXPECT_EQ(std::memcmp(image.GetRow(0), before.data(), before.size()), 0);
+    EXPECT_EQ(image.GetPaletteColor(0).rgbRed, 255);
+}
+
+TEST(DecreaseBppTest, RefusesEmptyImagesAndDepthsItCannotReduceTo) {
+    CxImage empty;
+    EXPECT_FALSE(empty.DecreaseBpp(1, false, nullptr, 0));
+    CxImage image;
+    ASSERT_NE(image.Create(2, 2, 4, 0), nullptr);
+    EXPECT_FALSE(image.DecreaseBpp(8, false, nullptr, 0)); // that is an increase
+    EXPECT_FALSE(image.DecreaseBpp(2, false, nullptr, 0));
+    EXPECT_EQ(image.GetBpp(), 4u);
+}
+
+TEST(DecreaseBppTest, ToAGivenPaletteByNearestColourWithTiesToTheLowerIndex) {
+    RGBQUAD table[16] = {};
+    for (auto &entry : table)
+        entry = MakeRGBQuad(0, 0, 255); // unused entries: far from everything below
+    table[2] = MakeRGBQuad(100, 0, 0);
+    table[5] = MakeRGBQuad(200, 0, 0);
+    table[9] = MakeRGBQuad(100, 0, 0); // same as 2: index 2 must win
+    CxImage image;
+    ASSERT_NE(image.Create(4, 1, 24, 0), nullptr);
+    SetRgb(image, 0, 0, {110, 0, 0});
+    SetRgb(image, 1, 0, {190, 0, 0});
+    SetRgb(image, 2, 0, {150, 0, 0}); // equally far from 100 and 200: lower index
+    SetRgb(image, 3, 0, {0, 0, 250});
+    ASSERT_TRUE(image.DecreaseBpp(4, false, table, 0));
+    EXPECT_EQ(image.GetBpp(), 4u);
+    EXPECT_EQ(image.GetPixelIndex(0, 0), 2);
+    EXPECT_EQ(image.GetPixelIndex(1, 0), 5);
+    EXPECT_EQ(image.GetPixelIndex(2, 0), 2);
+    EXPECT_EQ(image.GetPixelIndex(3, 0), 0);
+    EXPECT_EQ(std::memcmp(image.GetPalette(), table, sizeof table), 0);
+}
+
+TEST(DecreaseBppTest, ToEightBitGreyByDefault) {
+    CxImage image;
+    ASSERT_NE(image.Create(3, 1, 24, 0), nullptr);
+    SetRgb(image, 0, 0, {0, 0, 0});
+    SetRgb(image, 1, 0, {77, 77, 77});
+    SetRgb(image, 2, 0, {255, 255, 255});
+    ASSERT_TRUE(image.DecreaseBpp(8, false, nullptr, 0));
+    EXPECT_TRUE(image.IsGrayScale());
+    EXPECT_EQ(image.GetPixelIndex(0, 0), 0);
+    EXPECT_EQ(image.GetPixelIndex(1, 0), 77);
+    EXPECT_EQ(image.GetPixelIndex(2, 0), 255);
+}
+
+} // namespace
