@@ -212,8 +212,10 @@ TEST(TiffEncoder, StreamFailuresAreReported) {
     }
     std::fclose(readOnly);
 
+    // Unbuffered, so that the device's "no space" reaches the first write.
     FILE *full = std::fopen("/dev/full", "w+b");
     if (full != nullptr) {
+        std::setvbuf(full, nullptr, _IONBF, 0);
         imaging::TiffEncoder encoder(full);
         std::string error;
         bool added = encoder.AddPage(page, error);
