@@ -1,0 +1,255 @@
+// `trimora clean` end to end on small generated scans: outputs, page order, resolution,
+// exit statuses, failures that do not stop the batch, overwriting rules, interrupts, and
+// that the pixels are exactly the border library's.
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "image_writer.h"
+#include "page_cleaner.h"
+#include "test_data.h"
+#include "tool_runner.h"
+#include "ximage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunTool;
+using testsupport::TempDir;
+
+// A 1-bit page with a dark band on the left and the top and some marks in the middle;
+// `seed` varies the marks so that pages can be told apart.
+void MakeScan(CxImage &image, uint32_t width, uint32_t height, unsigned seed) {
+    ASSERT_NE(image.Create(width, height, 1, CXIMAGE_FORMAT_TIF), nullptr);
+    image.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
+    image.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
+    std::mt19937 random(seed);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            bool band = x < 20 + (y % 7) || y < 25;
+            bool mark = x > 40 && y > 40 && x < width - 40 && y < height - 40 && random() % 5 == 0;
+            image.SetPixelIndex(x, y, band || mark ? 1 : 0);
+        }
+    image.SetXDPI(300);
+    image.SetYDPI(300);
+}
+
+void SaveScan(const CxImage &image, const fs::path &path) {
+    std::string error;
+    ASSERT_TRUE(imaging::SaveImage(image, path.string(), error)) << error;
+}
+
+void SaveMultiPage(const fs::path &path, int pages, uint32_t width = 200, uint32_t height = 160) {
+    imaging::MultiPageTiffWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path.string(), error)) << error;
+    for (int p = 0; p < pages; ++p) {
+        CxImage page;
+        MakeScan(page, width, height, static_cast<unsigned>(p + 1));
+        ASSERT_TRUE(writer.AddPage(page, error)) << error;
+    }
+    ASSERT_TRUE(writer.Commit(error)) << error;
+}
+
+std::vector<uint8_t> PageBits(const fs::path &path, uint32_t page) {
+    CxImage image;
+    EXPECT_TRUE(image.Load(path.c_str(), CXIMAGE_FORMAT_UNKNOWN, page)) << image.GetLastError();
+    std::vector<uint8_t> bits;
+    for (uint32_t y = 0; y < image.GetHeight(); ++y)
+        for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+            RGBQUAD c = image.GetPixelColor(x, y);
+            bits.push_back(c.rgbRed + c.rgbGreen + c.rgbBlue < 383 ? 1 : 0);
+        }
+    return bits;
+}
+
+std::vector<fs::path> FilesIn(const fs::path &folder) {
+    std::vector<fs::path> files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(CleanCommand, CleansOnePageNextToTheInputAsTheLibraryDoes) {
+    TempDir dir;
+    CxImage scan;
+    MakeScan(scan, 300, 200, 7);
+    SaveScan(scan, dir / "page.png");
+
+    auto run = RunTool({"clean", (dir / "page.png").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    fs::path output = dir / "page.clean.tif";
+    ASSERT_TRUE(fs::exists(output)) << run.output;
+    EXPECT_NE(run.output.find("page.clean.tif"), std::string::npos) << run.output;
+
+    CxImage expected;
+    std::string error;
+    ASSERT_TRUE(cli::RemoveBordersWithLibrary(scan, expected, error)) << error;
+    CxImage written;
+    ASSERT_TRUE(written.Load(output.c_str(), CXIMAGE_FORMAT_TIF)) << written.GetLastError();
+    ASSERT_EQ(written.GetBpp(), 1u);
+    EXPECT_EQ(written.GetXDPI(), 300);
+    EXPECT_EQ(written.GetYDPI(), 300);
+    ASSERT_EQ(written.GetWidth(), 300u);
+    for (uint32_t y = 0; y < 200; ++y)
+        for (uint32_t x = 0; x < 300; ++x) {
+            RGBQUAD a = written.GetPixelColor(x, y);
+            RGBQUAD b = expected.GetPixelColor(x, y);
+            ASSERT_EQ(a.rgbRed, b.rgbRed) << "pixel " << x << "," << y;
+        }
+}
+
+TEST(CleanCommand, MultiPageTiffKeepsPageCountAndOrder) {
+    TempDir dir;
+    SaveMultiPage(dir / "book.tif", 5);
+    auto run = RunTool({"clean", "-j", "2", (dir / "book.tif").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    fs::path output = dir / "book.clean.tif";
+    CxImage first;
+    ASSERT_TRUE(first.Load(output.c_str(), CXIMAGE_FORMAT_TIF)) << first.GetLastError();
+    EXPECT_EQ(first.GetNumFrames(), 5u);
+    for (uint32_t p = 0; p < 5; ++p) {
+        CxImage source;
+        MakeScan(source, 200, 160, p + 1);
+        CxImage expected;
+        std::string error;
+        ASSERT_TRUE(cli::RemoveBordersWithLibrary(source, expected, error));
+        TempDir scratch;
+        SaveScan(expected, scratch / "e.png");
+        EXPECT_EQ(PageBits(output, p), PageBits(scratch / "e.png", 0)) << "page " << p + 1;
+    }
+}
+
+TEST(CleanCommand, OutputDoesNotDependOnTheNumberOfWorkers) {
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    SaveMultiPage(dir / "in" / "a.tif", 6);
+    CxImage single;
+    MakeScan(single, 180, 150, 99);
+    SaveScan(single, dir / "in" / "b.png");
+    ASSERT_EQ(
+        RunTool({"clean", "-q", "-j", "1", "-o", (dir / "one").string(), (dir / "in").string()})
+            .status,
+        0);
+    ASSERT_EQ(
+        RunTool({"clean", "-q", "-j", "2", "-o", (dir / "two").string(), (dir / "in").string()})
+            .status,
+        0);
+    for (const char *name : {"a.tif", "b.tif"})
+        EXPECT_EQ(testsupport::ReadBytes(dir / "one" / name),
+                  testsupport::ReadBytes(dir / "two" / name))
+            << name;
+}
+
+TEST(CleanCommand, ACorruptFileFailsAloneAndIsNamed) {
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    CxImage scan;
+    MakeScan(scan, 120, 100, 1);
+    SaveScan(scan, dir / "in" / "good.png");
+    std::ofstream(dir / "in" / "broken.tif") << "this is not a TIFF file at all";
+    auto run = RunTool({"clean", "-o", (dir / "out").string(), (dir / "in").string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("broken.tif"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "out" / "good.tif"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "broken.tif"));
+}
+
+TEST(CleanCommand, ExistingOutputsNeedOverwrite) {
+    TempDir dir;
+    CxImage scan;
+    MakeScan(scan, 120, 100, 1);
+    SaveScan(scan, dir / "p.png");
+    std::ofstream(dir / "p.clean.tif") << "keep me";
+    auto run = RunTool({"clean", (dir / "p.png").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("--overwrite"), std::string::npos) << run.output;
+    EXPECT_EQ(testsupport::ReadBytes(dir / "p.clean.tif").size(), 7u);
+    ASSERT_EQ(RunTool({"clean", "--overwrite", (dir / "p.png").string()}).status, 0);
+    CxImage replaced;
+    EXPECT_TRUE(replaced.Load((dir / "p.clean.tif").c_str(), CXIMAGE_FORMAT_TIF));
+}
+
+TEST(CleanCommand, PngAndPbmGiveOneFilePerPage) {
+    TempDir dir;
+    SaveMultiPage(dir / "book.tif", 3);
+    for (const char *format : {"png", "pbm"}) {
+        auto run = RunTool({"clean", "-f", format, (dir / "book.tif").string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (int page = 1; page <= 3; ++page) {
+            fs::path output = dir / ("book.clean-p000" + std::to_string(page) + "." + format);
+            EXPECT_TRUE(fs::exists(output)) << output;
+        }
+    }
+}
+
+TEST(CleanCommand, ListFromStandardInputAndDpiOverride) {
+    TempDir dir;
+    CxImage scan;
+    MakeScan(scan, 120, 100, 3);
+    SaveScan(scan, dir / "s.png");
+    auto run = RunTool({"clean", "--dpi", "200", "-"}, (dir / "s.png").string() + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    CxImage written;
+    ASSERT_TRUE(written.Load((dir / "s.clean.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    EXPECT_EQ(written.GetXDPI(), 200);
+}
+
+TEST(CleanCommand, ReportListsEveryPage) {
+    TempDir dir;
+    SaveMultiPage(dir / "book.tif", 2);
+    auto run =
+        RunTool({"clean", "--report", (dir / "r.json").string(), (dir / "book.tif").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(dir / "r.json");
+    std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find("\"page\": 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"page\": 2"), std::string::npos) << report;
+    // The left band is 20 to 26 pixels deep and the top band 25 rows: the blank band
+    // left by the library covers at least that.
+    EXPECT_NE(report.find("\"blank_band\": {\"top\": "), std::string::npos);
+    EXPECT_NE(report.find("\"pixels_cleared\": "), std::string::npos);
+}
+
+TEST(CleanCommand, UsageErrorsExitWithTwo) {
+    for (auto arguments : std::vector<std::vector<std::string>>{
+             {"clean"}, {"clean", "--jobs", "x", "a.tif"}, {"frobnicate"}, {}}) {
+        EXPECT_EQ(RunTool(arguments).status, 2) << testing::PrintToString(arguments);
+    }
+    auto help = RunTool({"clean", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("Examples:"), std::string::npos);
+}
+
+TEST(CleanCommand, MissingInputIsReportedWithItsPath) {
+    auto run = RunTool({"clean", "/no/such/scan.tif"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("/no/such/scan.tif"), std::string::npos) << run.output;
+}
+
+TEST(CleanCommand, AnInterruptedRunLeavesNoPartialFile) {
+    TempDir dir;
+    SaveMultiPage(dir / "long.tif", 40, 1240, 1754);
+    auto run =
+        RunTool({"clean", "-j", "2", "-o", (dir / "out").string(), (dir / "long.tif").string()}, "",
+                std::chrono::milliseconds(300));
+    // Either the run was interrupted, leaving nothing, or it finished first: never a
+    // half-written or temporary file.
+    ASSERT_TRUE(run.status == 130 || run.status == 0) << run.output;
+    std::vector<fs::path> left =
+        fs::exists(dir / "out") ? FilesIn(dir / "out") : std::vector<fs::path>{};
+    if (run.status == 130) {
+        EXPECT_TRUE(left.empty()) << left.front();
+    } else {
+        ASSERT_EQ(left.size(), 1u);
+        CxImage done;
+        ASSERT_TRUE(done.Load(left.front().c_str(), CXIMAGE_FORMAT_TIF));
+        EXPECT_EQ(done.GetNumFrames(), 40u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// Parsing of the `trimora clean` options: accepted forms and the usage errors.
+#include <gtest/gtest.h>
+
+#include "clean_options.h"
+
+namespace {
+
+using cli::CleanOptions;
+using cli::OutputKind;
+using cli::ParseCleanOptions;
+
+TEST(CleanOptions, AcceptedForms) {
+    std::string error;
+    auto options = ParseCleanOptions({"-o", "out", "--format=png", "-j3", "--dpi", "300",
+                                      "--overwrite", "-q", "--report", "r.json", "--glob", "*.tif",
+                                      "a.tif", "-", "--", "-weird-name.tif"},
+                                     error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->outputDir, "out");
+    EXPECT_EQ(options->format, OutputKind::Png);
+    EXPECT_EQ(options->jobs, 3u);
+    EXPECT_EQ(options->dpi, 300);
+    EXPECT_TRUE(options->overwrite);
+    EXPECT_TRUE(options->quiet);
+    EXPECT_EQ(options->reportPath, "r.json");
+    EXPECT_EQ(options->glob, "*.tif");
+    EXPECT_EQ(options->inputs, (std::vector<std::string>{"a.tif", "-", "-weird-name.tif"}));
+}
+
+TEST(CleanOptions, Defaults) {
+    std::string error;
+    auto options = ParseCleanOptions({"scans"}, error);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->format, OutputKind::Tiff);
+    EXPECT_EQ(options->jobs, 0u);
+    EXPECT_EQ(options->dpi, 0);
+    EXPECT_FALSE(options->overwrite);
+    EXPECT_TRUE(options->outputDir.empty());
+}
+
+TEST(CleanOptions, HelpNeedsNoInput) {
+    std::string error;
+    auto options = ParseCleanOptions({"--help"}, error);
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->help);
+}
+
+struct BadCase {
+    std::vector<std::string> arguments;
+    const char *messagePart;
+};
+
+class CleanOptionErrors : public testing::TestWithParam<BadCase> {};
+
+TEST_P(CleanOptionErrors, AreRefusedWithAMessage) {
+    std::string error;
+    EXPECT_FALSE(ParseCleanOptions(GetParam().arguments, error));
+    EXPECT_NE(error.find(GetParam().messagePart), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CleanOptionErrors,
+                         testing::Values(BadCase{{}, "no input"}, BadCase{{"-o"}, "needs a value"},
+                                         BadCase{{"a.tif", "--format", "gif"}, "unknown format"},
+                                         BadCase{{"a.tif", "-j", "0"}, "--jobs"},
+                                         BadCase{{"a.tif", "--jobs=two"}, "--jobs"},
+                                         BadCase{{"a.tif", "--dpi", "-5"}, "--dpi"},
+                                         BadCase{{"a.tif", "--frobnicate"}, "unknown option"},
+                                         BadCase{{"a.tif", "--overwrite=yes"}, "takes no value"},
+                                         BadCase{{"a.tif", "-o", ""}, "must not be empty"}));
+
+} // namespace
