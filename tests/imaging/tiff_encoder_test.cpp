@@ -34,40 +34,40 @@ void Paint(CxImage &image, uint32_t seed) {
         }
 }
 
-struct PageSpec {
+struct PageKind {
     uint32_t bpp;
     bool alpha;
     bool colourPalette;
     int32_t dpi;
 };
 
-std::unique_ptr<CxImage> MakePage(const PageSpec &spec, uint32_t seed) {
+std::unique_ptr<CxImage> MakePage(const PageKind &kind, uint32_t seed) {
     auto image = std::make_unique<CxImage>();
     // Odd widths exercise the fill bits of packed rows.
-    image->Create(37, 23, spec.bpp, CXIMAGE_FORMAT_UNKNOWN);
-    if (spec.bpp == 1) {
+    image->Create(37, 23, kind.bpp, CXIMAGE_FORMAT_UNKNOWN);
+    if (kind.bpp == 1) {
         // The usual black-at-0 table: the writer must invert for min-is-white.
         image->SetPaletteColor(0, MakeRGBQuad(0, 0, 0));
         image->SetPaletteColor(1, MakeRGBQuad(255, 255, 255));
     }
-    if (spec.colourPalette)
+    if (kind.colourPalette)
         for (uint32_t i = 0; i < image->GetNumColors(); ++i)
             image->SetPaletteColor(i, MakeRGBQuad(static_cast<uint8_t>(i * 37),
                                                   static_cast<uint8_t>(255 - i * 11),
                                                   static_cast<uint8_t>(i * 90)));
     Paint(*image, seed);
-    if (spec.alpha) {
+    if (kind.alpha) {
         image->AlphaCreate();
         for (uint32_t y = 0; y < image->GetHeight(); ++y)
             for (uint32_t x = 0; x < image->GetWidth(); ++x)
                 image->AlphaGetRow(y)[x] = static_cast<uint8_t>(x * 7 + y);
     }
-    image->SetXDPI(spec.dpi);
-    image->SetYDPI(spec.dpi * 2);
+    image->SetXDPI(kind.dpi);
+    image->SetYDPI(kind.dpi * 2);
     return image;
 }
 
-const std::vector<PageSpec> kPages = {
+const std::vector<PageKind> kPages = {
     {1, false, false, 300}, {4, false, true, 150},  {8, false, false, 200},
     {8, false, true, 72},   {24, false, false, 96}, {24, true, false, 600},
 };
