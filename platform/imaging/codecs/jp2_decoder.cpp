@@ -7,9 +7,9 @@
 #include <openjpeg.h>
 
 #include "jasper_family.h"
+#include "jp2_header_box.h"
 #include "jp2_image_store.h"
 #include "jp2_memory_stream.h"
-#include "jp2_resolution.h"
 
 namespace imaging::jasper {
 namespace {
@@ -44,8 +44,25 @@ std::unique_ptr<opj_codec_t, CodecDeleter> MakeDecoder(bool isJp2File) {
     return codec;
 }
 
+// A component subsampled more coarsely than the whole picture has one sample standing
+// for more than the image: no encoder writes that, and damaged files that do have made
+// decoders crash.
+bool ComponentIsPlausible(const opj_image_comp_t &component, uint64_t width, uint64_t height) {
+    return component.prec >= 1 && component.prec <= 31 && component.dx != 0 && component.dy != 0 &&
+           component.dx <= width && component.dy <= height;
+}
+
+// The JP2 image header box promises one depth for every component unless it says 255;
+// a code stream that disagrees belongs to a damaged file.
+bool MatchesPromisedDepth(const opj_image_comp_t &component, uint8_t bitsPerComponent) {
+    if (bitsPerComponent == 255)
+        return true;
+    return component.prec == (bitsPerComponent & 0x7Fu) + 1u &&
+           component.sgnd == (bitsPerComponent >> 7);
+}
+
 // Checks what the header declares before the pixels are decoded; leaves the text.
-bool HeaderIsAcceptable(const opj_image_t &header, CxImage &image) {
+bool HeaderIsAcceptable(const opj_image_t &header, uint8_t bitsPerComponent, CxImage &image) {
     if (header.numcomps > 4) {
         image.SetLastError(kTooManyComponentsText);
         return false;
@@ -66,7 +83,8 @@ bool HeaderIsAcceptable(const opj_image_t &header, CxImage &image) {
     }
     for (uint32_t c = 0; c < header.numcomps; ++c) {
         const opj_image_comp_t &component = header.comps[c];
-        if (component.prec < 1 || component.prec > 31 || component.dx == 0 || component.dy == 0) {
+        if (!ComponentIsPlausible(component, width, height) ||
+            !MatchesPromisedDepth(component, bitsPerComponent)) {
             image.SetLastError(kLoadText);
             return false;
         }
@@ -77,6 +95,11 @@ bool HeaderIsAcceptable(const opj_image_t &header, CxImage &image) {
 } // namespace
 
 bool DecodeJpeg2000(CxImage &image, const uint8_t *data, size_t size, bool isJp2File) {
+    Jp2HeaderBox boxes;
+    if (isJp2File && !ReadJp2HeaderBox(data, size, boxes)) {
+        image.SetLastError(kLoadText);
+        return false;
+    }
     MemorySource source{data, size, 0};
     auto codec = MakeDecoder(isJp2File);
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(OpenMemoryStream(source));
@@ -91,7 +114,7 @@ bool DecodeJpeg2000(CxImage &image, const uint8_t *data, size_t size, bool isJp2
         image.SetLastError(kLoadText);
         return false;
     }
-    if (!HeaderIsAcceptable(*decoded, image))
+    if (!HeaderIsAcceptable(*decoded, boxes.bitsPerComponent, image))
         return false;
     if (!opj_decode(codec.get(), stream.get(), decoded.get()) ||
         !opj_end_decompress(codec.get(), stream.get())) {
@@ -101,11 +124,8 @@ bool DecodeJpeg2000(CxImage &image, const uint8_t *data, size_t size, bool isJp2
     const uint32_t type = isJp2File ? CXIMAGE_FORMAT_JP2 : CXIMAGE_FORMAT_JPC;
     if (!StoreDecodedImage(*decoded, image, type))
         return false;
-    Jp2Resolution resolution{kDefaultDpi, kDefaultDpi};
-    if (isJp2File)
-        ReadJp2Resolution(data, size, resolution);
-    image.SetXDPI(resolution.xDpi);
-    image.SetYDPI(resolution.yDpi);
+    image.SetXDPI(boxes.hasResolution ? boxes.xDpi : kDefaultDpi);
+    image.SetYDPI(boxes.hasResolution ? boxes.yDpi : kDefaultDpi);
     return true;
 }
 
