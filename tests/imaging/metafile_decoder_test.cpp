@@ -542,6 +542,21 @@ TEST(MetafileDecoder, HugeFrameIsCappedKeepingTheAspect) {
     EXPECT_EQ(d.height, 2048u);
 }
 
+TEST(MetafileDecoder, CountlessFullPageFillsStopAtThePaintingBudget) {
+    // 20000 full-picture red fills would be 80 million pixels on 64 x 64: more than any
+    // drawing needs, so painting stops before the blue fills at the end.
+    EmfBuilder b;
+    RedBrushNoPen(b);
+    for (int i = 0; i < 20000; ++i)
+        b.Record(kEmrRectangle, {0, 0, 64, 64});
+    b.Record(kEmrCreateBrush, {2, 0, Rgb(0, 0, 255), 0}).Record(kEmrSelectObject, {2});
+    for (int i = 0; i < 10; ++i)
+        b.Record(kEmrRectangle, {0, 0, 64, 64});
+    const Decoded d = DecodeBytes(b.Build(64, 64));
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(At(d, 32, 32), kRed);
+}
+
 // ----- failures ----------------------------------------------------------------------
 
 TEST(MetafileDecoder, HeaderWithoutRecordsIsEmpty) {

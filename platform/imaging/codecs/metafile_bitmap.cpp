@@ -64,7 +64,7 @@ void Canvas::DrawBitmap(const QImage &source, const QRectF &sourceRect, QPointF 
         std::fabs(bounds.left()) > (1 << 22) || std::fabs(bounds.top()) > (1 << 22) ||
         bounds.width() > (1 << 22) || bounds.height() > (1 << 22))
         return;
-    if (inPath_)
+    if (inPath_ || !Spend(bounds))
         return;
     painter_.save();
     painter_.setTransform(toOutput);

@@ -12,6 +12,10 @@ namespace {
 
 // Deep enough for any real drawing program; a hostile file cannot grow the stack further.
 constexpr size_t kMaxSavedStates = 1024;
+// The painting budget: this many times the picture's area, and never less than kMinBudget
+// pixels. Real drawings stay far below it.
+constexpr double kBudgetPictures = 96;
+constexpr double kMinBudget = double{1 << 26};
 
 bool Finite(double v) {
     return std::isfinite(v);
@@ -43,6 +47,8 @@ Canvas::Canvas(QImage &target, bool fixedViewport)
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, false);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    budget_ = std::max(kMinBudget,
+                       kBudgetPictures * static_cast<double>(target_.width()) * target_.height());
     if (fixedViewport_) {
         state_.mapMode = kMmAnisotropic;
         state_.windowExt = QSizeF(target_.width(), target_.height());
@@ -159,6 +165,14 @@ QSizeF Canvas::DeviceScale() const {
     double x = std::hypot(t.m11(), t.m12());
     double y = std::hypot(t.m21(), t.m22());
     return QSizeF(Finite(x) ? x : 0, Finite(y) ? y : 0);
+}
+
+bool Canvas::Spend(const QRectF &deviceBounds) {
+    if (painted_ > budget_)
+        return false;
+    const QRectF visible = deviceBounds.intersected(QRectF(target_.rect()));
+    painted_ += 1.0 + (visible.isValid() ? visible.width() * visible.height() : 0.0);
+    return true;
 }
 
 void Canvas::SaveDC() {

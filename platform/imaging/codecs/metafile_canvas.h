@@ -220,6 +220,11 @@ class Canvas {
     void DrawTextRun(const QString &text, const std::vector<double> &dx, QPointF reference,
                      uint32_t options, const QRectF *box);
     QPainterPath ArcPath(ArcKind kind, const QRectF &box, QPointF start, QPointF end) const;
+    // Charges the visible part of `deviceBounds` to the painting budget; false when the
+    // budget is spent and nothing more may be painted. The budget is many times the
+    // picture's area, so that a file of countless full-page fills cannot keep the decoder
+    // busy for minutes, while real drawings stay far below it.
+    bool Spend(const QRectF &deviceBounds);
 
     QImage &target_;
     QPainter painter_;
@@ -232,6 +237,8 @@ class Canvas {
     bool inPath_ = false;
     QPainterPath path_; // output pixels
     bool drew_ = false;
+    double painted_ = 0; // pixels covered so far, by the bounding boxes of what was painted
+    double budget_ = 0;
 };
 
 } // namespace imaging::metafile

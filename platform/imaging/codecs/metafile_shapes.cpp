@@ -189,6 +189,10 @@ void Canvas::PaintDevice(const QPainterPath &devicePath, bool fill, bool stroke)
     QRectF bounds = devicePath.controlPointRect();
     if (!AllFinite(bounds))
         return;
+    QPen pen = DevicePen(bounds);
+    const double reach = pen.style() == Qt::NoPen ? 0.0 : pen.widthF() + 1.0;
+    if (!Spend(bounds.adjusted(-reach, -reach, reach, reach)))
+        return;
     QPainterPath path = devicePath;
     path.setFillRule(state_.polyFillMode == kFillWinding ? Qt::WindingFill : Qt::OddEvenFill);
     const bool inRange = InRange(bounds);
@@ -212,7 +216,6 @@ void Canvas::PaintDevice(const QPainterPath &devicePath, bool fill, bool stroke)
         }
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    QPen pen = DevicePen(bounds);
     if (stroke && pen.style() != Qt::NoPen && inRange) {
         QColor colour = pen.color();
         if (ApplyRop2(painter_, colour)) {
@@ -427,6 +430,8 @@ void Canvas::SetPixel(QPointF point, const QColor &colour) {
         return;
     if (p.x() < 0 || p.y() < 0 || p.x() >= target_.width() || p.y() >= target_.height())
         return;
+    if (!Spend(QRectF(p, QSizeF(1, 1))))
+        return;
     painter_.fillRect(QRect(static_cast<int>(p.x()), static_cast<int>(p.y()), 1, 1), colour);
     drew_ = true;
 }
@@ -458,6 +463,8 @@ void Canvas::InvertRect(const QRectF &box) {
 }
 
 void Canvas::Clear(const QColor &colour) {
+    if (!Spend(QRectF(target_.rect())))
+        return;
     painter_.fillRect(target_.rect(), colour);
     drew_ = true;
 }
@@ -476,6 +483,8 @@ void Canvas::PatBlt(const QRectF &box, uint32_t rop) {
         window.addRect(QRectF(target_.rect()).adjusted(-16, -16, 16, 16));
         device = device.intersected(window);
     }
+    if (!Spend(bounds))
+        return;
     QBrush brush = DeviceBrush(state_.brush);
     switch (rop) {
     case kRopBlackness:

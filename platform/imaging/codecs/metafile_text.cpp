@@ -56,7 +56,7 @@ void Canvas::DrawTextRun(const QString &text, const std::vector<double> &dx, QPo
         QPolygonF deviceBox = toOutput.map(QPolygonF(box->normalized()));
         QRectF deviceRect = deviceBox.boundingRect();
         if (std::isfinite(deviceRect.width()) && std::isfinite(deviceRect.height())) {
-            if (options & kEtoOpaque) {
+            if ((options & kEtoOpaque) && Spend(deviceRect)) {
                 QPainterPath area;
                 area.addPolygon(deviceBox);
                 painter_.fillPath(area, state_.bkColor);
@@ -136,6 +136,12 @@ void Canvas::DrawTextRun(const QString &text, const std::vector<double> &dx, QPo
         break;
     }
 
+    // Charge the run's box, generously, before drawing glyphs.
+    const double extent = std::fabs(total) + metrics.height() * (1.0 + text.size() * 0.1);
+    if (!Spend(QRectF(origin.x() - extent, origin.y() - extent, 2 * extent, 2 * extent))) {
+        painter_.restore();
+        return;
+    }
     painter_.translate(origin);
     if (spec.escapement != 0)
         painter_.rotate(-spec.escapement / 10.0);
