@@ -472,11 +472,26 @@ TEST(PcxDecoder, ResolutionOnlyWhenPlausible) {
 
 // ----- content detection ----------------------------------------------------------------
 
-TEST(PcxDecoder, FoundByContentDetectionUnderNoCodeAndAWrongCode) {
+// Under code 0 every decoder before PCX in the detection order sees the file first, and
+// must let it through; under a wrong code the same happens after that code's decoder.
+TEST(PcxDecoder, EverySuiteFileIsFoundByContentDetection) {
     SKIP_IF_MISSING(TestDataPath("kimageformats/pcx"));
-    const char *kFiles[] = {"sdl_image/sample.pcx", "kimageformats/pcx/mono.pcx",
-                            "kimageformats/pcx/indexed4.pcx", "image-extras/pcx/256-palette.pcx",
-                            "kimageformats/pcx/CGA_FSD.pcx"};
+    const char *kFiles[] = {"sdl_image/sample.pcx",
+                            "kimageformats/pcx/16color.pcx",
+                            "kimageformats/pcx/CGA_FSD.pcx",
+                            "kimageformats/pcx/ICONDOC.pcx",
+                            "kimageformats/pcx/bw.pcx",
+                            "kimageformats/pcx/ccbug_463951.pcx",
+                            "kimageformats/pcx/dice_rgba.pcx",
+                            "kimageformats/pcx/indexed4.pcx",
+                            "kimageformats/pcx/indexed8.pcx",
+                            "kimageformats/pcx/mono.pcx",
+                            "kimageformats/pcx/rgb.pcx",
+                            "image-extras/pcx/24bit.pcx",
+                            "image-extras/pcx/256-palette.pcx",
+                            "pillow/pcx/odd_stride.pcx",
+                            "pillow/pcx/p_4_planes.pcx",
+                            "pillow/pcx/pil184.pcx"};
     for (const char *file : kFiles)
         for (uint32_t code : {uint32_t{CXIMAGE_FORMAT_UNKNOWN}, uint32_t{CXIMAGE_FORMAT_BMP},
                               uint32_t{CXIMAGE_FORMAT_TGA}, uint32_t{CXIMAGE_FORMAT_WBMP}}) {

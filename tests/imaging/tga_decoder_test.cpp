@@ -617,13 +617,36 @@ TEST(TgaDecoder, ImageIdAndFooterAreIgnored) {
 
 // ----- content detection ----------------------------------------------------------------
 
-TEST(TgaDecoder, FoundByContentDetectionUnderNoCodeAndAWrongCode) {
+// Under code 0 every decoder before TGA in the detection order sees the file first, and
+// must let it through.
+TEST(TgaDecoder, EverySuiteFileIsFoundByContentDetection) {
+    SKIP_IF_MISSING(TestDataPath("pillow/tga"));
+    std::vector<std::string> files;
+    for (const Referenced &r : kReferenced)
+        files.push_back(r.file);
+    for (const char *dir : {"pillow/tga", "kimageformats/tga", "image-rs/tga"})
+        for (const auto &entry : std::filesystem::directory_iterator(TestDataPath(dir)))
+            if (entry.path().extension() == ".tga")
+                files.push_back(std::filesystem::relative(entry.path(), TestDataPath("")));
+    for (const std::string &file : files) {
+        if (file.find("p_8.tga") != std::string::npos ||
+            file.find("truncated") != std::string::npos)
+            continue; // the invalid ones
+        std::vector<uint8_t> bytes = ReadBytes(TestDataPath(file));
+        CxImage image;
+        EXPECT_TRUE(image.Decode(bytes.data(), bytes.size(), CXIMAGE_FORMAT_UNKNOWN))
+            << file << ": " << image.GetLastError();
+        EXPECT_EQ(image.GetType(), uint32_t{CXIMAGE_FORMAT_TGA}) << file;
+    }
+}
+
+TEST(TgaDecoder, FoundByContentDetectionUnderAWrongCode) {
     SKIP_IF_MISSING(TestDataPath("pillow/tga"));
     const char *kFiles[] = {"sdl_image/sample.tga", "pillow/tga/200x32_p_bl_rle.tga",
                             "pillow/tga/1x1_l_tl_raw.tga", "kimageformats/tga/rgb16.tga",
                             "image-rs/tga/cmap_offset.tga"};
     for (const char *file : kFiles)
-        for (uint32_t code : {uint32_t{CXIMAGE_FORMAT_UNKNOWN}, uint32_t{CXIMAGE_FORMAT_BMP},
+        for (uint32_t code : {uint32_t{CXIMAGE_FORMAT_BMP}, uint32_t{CXIMAGE_FORMAT_ICO},
                               uint32_t{CXIMAGE_FORMAT_PCX}, uint32_t{CXIMAGE_FORMAT_JP2}}) {
             std::vector<uint8_t> bytes = ReadBytes(TestDataPath(file));
             CxImage image;

@@ -20,11 +20,11 @@
 
 namespace testsupport {
 
-// Decodes `file` under `type` and compares it with `reference`: exactly and alpha
-// included unless told otherwise. Checks that the decoder of `type` itself made the image.
+// Decodes `file` under `type` and compares it with `reference`, alpha included, exactly
+// unless a tolerance is given. Checks that the decoder of `type` itself made the image.
 inline void ExpectMatchesReference(const std::filesystem::path &file,
                                    const std::filesystem::path &reference, uint32_t type,
-                                   int tolerance = 0, bool compareAlpha = true) {
+                                   int tolerance = 0) {
     SCOPED_TRACE(file.string());
     std::vector<uint8_t> bytes = ReadBytes(file);
     CxImage image;
@@ -32,7 +32,7 @@ inline void ExpectMatchesReference(const std::filesystem::path &file,
     EXPECT_EQ(image.GetType(), type);
     QImage expected(QString::fromStdString(reference.string()));
     ASSERT_FALSE(expected.isNull()) << reference;
-    ImageDifference d = Compare(ToQImage(image), expected, tolerance, compareAlpha);
+    ImageDifference d = Compare(ToQImage(image), expected, tolerance);
     EXPECT_TRUE(d.sameSize) << image.GetWidth() << "x" << image.GetHeight() << " vs "
                             << expected.width() << "x" << expected.height();
     EXPECT_EQ(d.differentPixels, 0u) << "peak difference " << d.peak;

@@ -1,0 +1,20 @@
+// Fuzz target for the PCX decoder, with a small pixel cap so that huge headers stay
+// cheap. Every failure must leave a text; every success a whole image.
+#include <cstddef>
+#include <cstdint>
+
+#include "codecs.h"
+#include "ximage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    CxImage image;
+    image.SetMaxPixels(uint64_t{1} << 26);
+    if (!imaging::DecodePcx(image, data, size, 0)) {
+        if (image.GetLastError()[0] == '\0')
+            __builtin_trap(); // every failure must say why
+        return 0;
+    }
+    if (!image.IsValid())
+        __builtin_trap();
+    return 0;
+}
