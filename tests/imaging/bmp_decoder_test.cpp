@@ -662,4 +662,22 @@ TEST(BmpDetection, TextFileGivesTheBmpTextUnderItsCode) {
     EXPECT_STREQ(image.GetLastError(), kUnknownFormatText);
 }
 
+// BMP is tried first during detection, and a bare info header has no signature: no file
+// of another format in the suites may pass for one.
+TEST(BmpDetection, NoOtherFormatsFilePassesForABmp) {
+    const auto root = TestDataPath("");
+    SKIP_IF_MISSING(root);
+    size_t checked = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+        const auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || extension == ".bmp")
+            continue;
+        const auto bytes = ReadBytes(entry.path());
+        CxImage image;
+        EXPECT_FALSE(imaging::DecodeBmp(image, bytes.data(), bytes.size(), 0)) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000u);
+}
+
 } // namespace

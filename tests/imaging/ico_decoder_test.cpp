@@ -341,4 +341,22 @@ TEST(IcoDetection, TextFileGivesTheIconTextUnderItsCode) {
     EXPECT_STREQ(image.GetLastError(), "Not an icon file");
 }
 
+// Icons are tried third during detection: no file of another format in the suites may
+// pass for one.
+TEST(IcoDetection, NoOtherFormatsFilePassesForAnIcon) {
+    const auto root = TestDataPath("");
+    SKIP_IF_MISSING(root);
+    size_t checked = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+        const auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || extension == ".ico" || extension == ".cur")
+            continue;
+        const auto bytes = ReadBytes(entry.path());
+        CxImage image;
+        EXPECT_FALSE(imaging::DecodeIco(image, bytes.data(), bytes.size(), 0)) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000u);
+}
+
 } // namespace
