@@ -123,6 +123,40 @@ TEST(DecreaseBppTest, EveryTrueColourPixelFollowsTheNearestColourRule) {
             << "pixel " << i;
 }
 
+// Every width from 1 to 40 on random colours: the paths that take sixteen and eight
+// pixels at a time and the single pixels after them must all agree with the rule, and the
+// fill bits after the last pixel of each row stay 0.
+TEST(DecreaseBppTest, EveryWidthAgreesWithTheRuleAndLeavesFillBitsClear) {
+    uint32_t state = 987654321;
+    for (uint32_t width = 1; width <= 40; ++width) {
+        SCOPED_TRACE(width);
+        const uint32_t height = 3;
+        CxImage image;
+        ASSERT_NE(image.Create(width, height, 24, 0), nullptr);
+        std::vector<Rgb> colours;
+        for (uint32_t i = 0; i < width * height; ++i) {
+            state = state * 1664525u + 1013904223u;
+            Rgb c{static_cast<uint8_t>(state >> 24), static_cast<uint8_t>(state >> 16),
+                  static_cast<uint8_t>(state >> 8)};
+            if (i % 3 == 0) // right at the boundary: sums of 382 and 383
+                c.b = static_cast<uint8_t>(
+                    std::clamp(382 + static_cast<int>(i % 2) - c.r - c.g, 0, 255));
+            colours.push_back(c);
+            SetRgb(image, i % width, i / width, c);
+        }
+        ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+        ASSERT_EQ(image.GetBpp(), 1u);
+        for (uint32_t i = 0; i < width * height; ++i)
+            ASSERT_EQ(image.GetPixelIndex(i % width, i / width), NearerOfBlackAndWhite(colours[i]))
+                << "pixel " << i % width << "," << i / width;
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t *row = image.GetRow(y);
+            for (uint32_t bit = width; bit < image.GetEffWidth() * 8; ++bit)
+                ASSERT_EQ((row[bit >> 3] >> (7 - (bit & 7))) & 1, 0) << "fill bit " << bit;
+        }
+    }
+}
+
 TEST(DecreaseBppTest, PaletteImagesAreDecidedByTheColourOfEachEntry) {
     CxImage image;
     ASSERT_NE(image.Create(4, 1, 8, 0), nullptr);

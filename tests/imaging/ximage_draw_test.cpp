@@ -138,6 +138,23 @@ TEST(DrawTest, AlphaPaletteIsBlendedWhenEnabled) {
     EXPECT_EQ(Pixel(canvas, 1, 0), qRgb(0, 0, 0));
 }
 
+// A palette image with an alpha palette reduced to 1 bit keeps the alpha palette switched
+// on, but its new black-and-white table has fourth bytes of 0: that carries no alpha, so
+// the "Mono Image" must show its pixels rather than nothing at all.
+TEST(DrawTest, AlphaPaletteWithEveryFourthByteZeroIsOpaque) {
+    CxImage image;
+    ASSERT_NE(image.Create(2, 1, 8, 0), nullptr);
+    image.SetPaletteColor(0, MakeRGBQuad(250, 250, 250, 40));
+    image.SetPaletteColor(1, MakeRGBQuad(10, 10, 10, 255));
+    image.SetPixelIndex(1, 0, 1);
+    image.AlphaPaletteEnable(true);
+    ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+    ASSERT_TRUE(image.AlphaPaletteIsEnabled());
+    const QImage canvas = DrawnAt(image, 0, 0);
+    EXPECT_EQ(Pixel(canvas, 0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(Pixel(canvas, 1, 0), qRgb(0, 0, 0));
+}
+
 TEST(DrawTest, GivenSizeStretchesWithoutSmoothing) {
     CxImage image;
     ASSERT_NE(image.Create(2, 1, 1, 0), nullptr);

@@ -13,9 +13,15 @@
 namespace {
 
 // The colour table as Qt wants it; `withAlpha` turns the transparent index and, when the
-// alpha palette is on, the fourth bytes into the entries' alpha.
+// alpha palette is on, the fourth bytes into the entries' alpha. A table whose fourth
+// bytes are all 0 carries no alpha, as AlphaStrip also holds: such is the black-and-white
+// table a reduction to 1 bit puts in place while the alpha palette stays switched on, and
+// that picture must not vanish from the screen while it prints in full.
 QVector<QRgb> ColourTable(const CxImage &image, bool withAlpha) {
     const uint32_t colours = image.GetNumColors();
+    bool paletteAlpha = false;
+    for (uint32_t i = 0; i < colours && withAlpha && image.AlphaPaletteIsEnabled(); ++i)
+        paletteAlpha = paletteAlpha || image.GetPaletteColor(i).rgbReserved != 0;
     QVector<QRgb> table(static_cast<int>(colours));
     for (uint32_t i = 0; i < colours; ++i) {
         const RGBQUAD c = image.GetPaletteColor(i);
@@ -23,7 +29,7 @@ QVector<QRgb> ColourTable(const CxImage &image, bool withAlpha) {
         if (withAlpha && image.GetTransIndex() >= 0 &&
             i == static_cast<uint32_t>(image.GetTransIndex()))
             alpha = 0;
-        else if (withAlpha && image.AlphaPaletteIsEnabled())
+        else if (paletteAlpha)
             alpha = c.rgbReserved;
         table[static_cast<int>(i)] = qRgba(c.rgbRed, c.rgbGreen, c.rgbBlue, alpha);
     }
