@@ -2,6 +2,7 @@
 // offscreen application object exists so that text records reach the font code too.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include <QGuiApplication>
 
@@ -14,12 +15,15 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "metafile_fuzz";
     static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    static QGuiApplication *app = nullptr;
+    if (app != nullptr)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = new QGuiApplication(argc, argv);
+    // Deleted before exit, so that the font caches it owns are released and leak checkers
+    // see a clean end.
+    std::atexit([] { delete app; });
 }
 
 } // namespace

@@ -178,7 +178,8 @@ void EmfPlayer::PlayText(const ByteView &r, bool wide) {
     const size_t unit = wide ? 2 : 1;
     if (count == 0 || count > r.size() || !r.Has(stringAt, static_cast<size_t>(count) * unit))
         return;
-    const uint8_t charSet = canvas_.State().font.charSet;
+    const uint8_t charSet =
+        TextCharSet(canvas_.State().font.charSet, canvas_.State().font.faceName);
     QString text = wide ? DecodeWideText(r.Sub(stringAt, static_cast<size_t>(count) * 2), charSet)
                         : DecodeAnsiText(r.Sub(stringAt, static_cast<size_t>(count)), charSet);
     std::vector<double> dx;

@@ -14,6 +14,13 @@ namespace imaging::metafile {
 
 inline constexpr uint8_t kSymbolCharSet = 2;
 
+// The character set a font's text is really in: files often name the Symbol font with
+// the ANSI character set.
+inline uint8_t TextCharSet(uint8_t charSet, const QString &faceName) {
+    return faceName.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ? kSymbolCharSet
+                                                                               : charSet;
+}
+
 // Bytes up to the first NUL (or the end of the view).
 QString DecodeAnsiText(ByteView bytes, uint8_t charSet);
 // UTF-16LE; for the Symbol character set also the private-use forms U+F020..U+F0FF.

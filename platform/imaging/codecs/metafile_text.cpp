@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
@@ -27,6 +28,17 @@ QString FallbackFamily(const FontSpec &font) {
         face.contains("cambria") || family == 0x10)
         return QStringLiteral("DejaVu Serif");
     return QStringLiteral("DejaVu Sans");
+}
+
+// Only installed families are handed to Qt: a made-up face name would send the font
+// matcher searching (and caching) for every one, and the result would depend on the machine
+// more than it has to.
+QStringList Families(const FontSpec &font) {
+    static const QStringList installed = QFontDatabase::families();
+    const QString fallback = FallbackFamily(font);
+    if (!font.faceName.isEmpty() && installed.contains(font.faceName, Qt::CaseInsensitive))
+        return {font.faceName, fallback};
+    return {fallback};
 }
 
 } // namespace
@@ -88,14 +100,16 @@ void Canvas::DrawTextRun(const QString &text, const std::vector<double> &dx, QPo
     pixels = std::min(pixels, limit);
 
     QFont font;
-    font.setFamilies({spec.faceName, FallbackFamily(spec)});
+    font.setFamilies(Families(spec));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
     font.setWeight(
         static_cast<QFont::Weight>(std::clamp(spec.weight == 0 ? 400 : spec.weight, 100, 900)));
     font.setItalic(spec.italic);
     font.setUnderline(spec.underline);
     font.setStrikeOut(spec.strikeOut);
-    font.setStyleStrategy(QFont::NoAntialias);
+    // No merging: a character the font lacks shows as a box rather than sending the font
+    // matcher through every installed font, which is slow and machine-dependent.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
     font.setKerning(false);
     const QFontMetricsF metrics(font);
 

@@ -286,7 +286,9 @@ class WmfPlayer {
         const size_t after = kParams + 2 + padded;
         if (!r.Has(kParams + 2, padded) || !r.Has(after, 4))
             return;
-        QString text = DecodeAnsiText(r.Sub(kParams + 2, length), canvas_.State().font.charSet);
+        QString text =
+            DecodeAnsiText(r.Sub(kParams + 2, length), TextCharSet(canvas_.State().font.charSet,
+                                                                   canvas_.State().font.faceName));
         canvas_.TextOut(QPointF(r.S16(after + 2), r.S16(after)), text, {}, 0, nullptr);
     }
 
@@ -307,7 +309,9 @@ class WmfPlayer {
         }
         if (!r.Has(at, length))
             return;
-        QString text = DecodeAnsiText(r.Sub(at, length), canvas_.State().font.charSet);
+        QString text =
+            DecodeAnsiText(r.Sub(at, length), TextCharSet(canvas_.State().font.charSet,
+                                                          canvas_.State().font.faceName));
         at += (length + 1) & ~size_t{1};
         std::vector<double> dx;
         if (r.Has(at, length * 2) && length > 0) {
