@@ -152,6 +152,36 @@ TEST(Jp2Decoder, MoreThanFourComponentsAreRefused) {
     EXPECT_STREQ(image->GetLastError(), jaspertest::kTooManyComponentsText);
 }
 
+TEST(Jp2Decoder, ManyTilesOfManyComponentsAreRefusedBeforeOpenJpegReadsThem) {
+    // 1 x 62976 pixels in 1 x 1 tiles of 257 components: OpenJPEG would set up coding
+    // parameters for each tile and component (gigabytes) while reading the header.
+    const auto path = testsupport::SourcePath(
+        "fuzz/corpus/jasper_family_fuzz/j2k-oom-62976-tiles-of-257-components.j2k");
+    auto image = DecodeBytes(ReadBytes(path), CXIMAGE_FORMAT_JPC);
+    EXPECT_FALSE(image->IsValid());
+    EXPECT_STREQ(image->GetLastError(), jaspertest::kTooManyComponentsText);
+
+    // The same check inside a JP2 file: the code stream box of p0_13 (257 components).
+    const auto p013 = TestDataPath("openjpeg-data/j2k/p0_13.j2k");
+    const auto jp2 = TestDataPath("pillow/jpeg2000/00r0_gray_l.jp2");
+    SKIP_IF_MISSING(p013);
+    SKIP_IF_MISSING(jp2);
+    std::vector<uint8_t> file = ReadBytes(jp2);
+    const std::vector<uint8_t> stream = ReadBytes(p013);
+    size_t pos = 0;
+    while (std::memcmp(file.data() + pos + 4, "jp2c", 4) != 0)
+        pos += BigEndian(file, pos, 4);
+    file.resize(pos);
+    const uint32_t length = static_cast<uint32_t>(stream.size() + 8);
+    for (int i = 0; i < 4; ++i)
+        file.push_back(static_cast<uint8_t>(length >> (24 - 8 * i)));
+    file.insert(file.end(), {'j', 'p', '2', 'c'});
+    file.insert(file.end(), stream.begin(), stream.end());
+    auto wrapped = DecodeBytes(file, CXIMAGE_FORMAT_JP2);
+    EXPECT_FALSE(wrapped->IsValid());
+    EXPECT_STREQ(wrapped->GetLastError(), jaspertest::kTooManyComponentsText);
+}
+
 TEST(Jp2Decoder, DeclaredSizeBeyondThePixelCapIsRefusedBeforeDecoding) {
     const auto path = TestDataPath("openjpeg-data/j2k/p1_04.j2k"); // 1024 x 1024
     SKIP_IF_MISSING(path);
@@ -261,26 +291,35 @@ TEST_P(Jp2TiffReferences, MatchWithinPeakFour) {
 
 INSTANTIATE_TEST_SUITE_P(OpenJpegData, Jp2TiffReferences, testing::Values(1, 4, 8, 9));
 
-class Jp2Invalid : public testing::TestWithParam<const char *> {};
+struct InvalidCase {
+    const char *file;
+    const char *text;
+};
+
+class Jp2Invalid : public testing::TestWithParam<InvalidCase> {};
 
 // The crash reproducers promise one depth in the JP2 header and give others in the code
 // stream, or subsample a component beyond the size of the whole image; the others are
-// cut short or have boxes that overrun their parents.
-TEST_P(Jp2Invalid, FailsWithLoadText) {
-    JASPER_DECODE_SUITE_FILE(image, std::string("pillow/jpeg2000/") + GetParam(),
+// cut short, have boxes that overrun their parents, or declare five components.
+TEST_P(Jp2Invalid, FailsWithText) {
+    JASPER_DECODE_SUITE_FILE(image, std::string("pillow/jpeg2000/") + GetParam().file,
                              CXIMAGE_FORMAT_JP2);
     EXPECT_FALSE(image->IsValid());
-    EXPECT_STREQ(image->GetLastError(), kLoadText);
+    EXPECT_STREQ(image->GetLastError(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pillow, Jp2Invalid,
-                         testing::Values("crash-4fb027452e6988530aa5dabee76eecacb3b79f8a.j2k",
-                                         "crash-7d4c83eb92150fb8f1653a697703ae06ae7c4998.j2k",
-                                         "crash-ccca68ff40171fdae983d924e127a721cab2bd50.j2k",
-                                         "crash-d2c93af851d3ab9a19e34503626368b2ecde9c03.j2k",
-                                         "unbound_variable.jp2", "not_enough_data.jp2",
-                                         "invalid_header_length.jp2", "zero_height.j2k",
-                                         "unknown_mode.j2k", "00r1_graya_la.jp2"));
+INSTANTIATE_TEST_SUITE_P(
+    Pillow, Jp2Invalid,
+    testing::Values(InvalidCase{"crash-4fb027452e6988530aa5dabee76eecacb3b79f8a.j2k", kLoadText},
+                    InvalidCase{"crash-7d4c83eb92150fb8f1653a697703ae06ae7c4998.j2k", kLoadText},
+                    InvalidCase{"crash-ccca68ff40171fdae983d924e127a721cab2bd50.j2k", kLoadText},
+                    InvalidCase{"crash-d2c93af851d3ab9a19e34503626368b2ecde9c03.j2k", kLoadText},
+                    InvalidCase{"unbound_variable.jp2", kLoadText},
+                    InvalidCase{"not_enough_data.jp2", kLoadText},
+                    InvalidCase{"invalid_header_length.jp2", kLoadText},
+                    InvalidCase{"zero_height.j2k", kLoadText},
+                    InvalidCase{"unknown_mode.j2k", jaspertest::kTooManyComponentsText},
+                    InvalidCase{"00r1_graya_la.jp2", kLoadText}));
 
 // The file with its JP2 header box grown by `box` (a whole box, header included).
 std::vector<uint8_t> WithBoxInHeader(const std::vector<uint8_t> &file,

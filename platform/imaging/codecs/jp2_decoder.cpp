@@ -61,6 +61,19 @@ bool MatchesPromisedDepth(const opj_image_comp_t &component, uint8_t bitsPerComp
            component.sgnd == (bitsPerComponent >> 7);
 }
 
+// The component count of the code stream's image and tile size marker (Csiz), or 0 when
+// the stream is too short to hold one. OpenJPEG sets up coding parameters for every tile
+// and component while it reads the header, so a few hundred bytes declaring thousands of
+// tiles of hundreds of components would cost gigabytes before any check of ours.
+uint32_t DeclaredComponents(const uint8_t *stream, size_t size) {
+    // FF4F, FF51, Lsiz, Rsiz, eight 32-bit sizes and offsets, then Csiz.
+    constexpr size_t kCsizOffset = 4 + 2 + 2 + 8 * 4;
+    if (stream == nullptr || size < kCsizOffset + 2 || stream[0] != 0xFF || stream[1] != 0x4F ||
+        stream[2] != 0xFF || stream[3] != 0x51)
+        return 0;
+    return (uint32_t{stream[kCsizOffset]} << 8) | stream[kCsizOffset + 1];
+}
+
 // Checks what the header declares before the pixels are decoded; leaves the text.
 bool HeaderIsAcceptable(const opj_image_t &header, uint8_t bitsPerComponent, CxImage &image) {
     if (header.numcomps > 4) {
@@ -98,6 +111,12 @@ bool DecodeJpeg2000(CxImage &image, const uint8_t *data, size_t size, bool isJp2
     Jp2HeaderBox boxes;
     if (isJp2File && !ReadJp2HeaderBox(data, size, boxes)) {
         image.SetLastError(kLoadText);
+        return false;
+    }
+    const uint8_t *codeStream = isJp2File ? boxes.codeStream : data;
+    const size_t codeStreamSize = isJp2File ? boxes.codeStreamSize : size;
+    if (DeclaredComponents(codeStream, codeStreamSize) > 4) {
+        image.SetLastError(kTooManyComponentsText);
         return false;
     }
     MemorySource source{data, size, 0};

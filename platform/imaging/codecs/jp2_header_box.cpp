@@ -137,10 +137,19 @@ bool ReadJp2HeaderBox(const uint8_t *data, size_t size, Jp2HeaderBox &header) {
     header = Jp2HeaderBox{};
     BoxWalker walker(data, size);
     Box box;
-    while (walker.Next(box))
-        if (IsType(box, "jp2h"))
-            return ReadHeaderContents(box, header);
-    return false;
+    bool haveHeader = false;
+    while (walker.Next(box)) {
+        if (IsType(box, "jp2h")) {
+            if (haveHeader || !ReadHeaderContents(box, header))
+                return false;
+            haveHeader = true;
+        } else if (IsType(box, "jp2c")) {
+            header.codeStream = box.contents;
+            header.codeStreamSize = box.size;
+            break;
+        }
+    }
+    return haveHeader;
 }
 
 } // namespace imaging::jasper

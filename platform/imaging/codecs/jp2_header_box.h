@@ -15,6 +15,9 @@ struct Jp2HeaderBox {
     bool hasResolution = false;
     int32_t xDpi = 0;
     int32_t yDpi = 0;
+    // The contiguous code stream box ("jp2c"), when the walk reached it; null otherwise.
+    const uint8_t *codeStream = nullptr;
+    size_t codeStreamSize = 0;
 };
 
 // Reads the JP2 header box of a file that starts with the JP2 signature. False when the
