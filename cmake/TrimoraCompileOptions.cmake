@@ -6,3 +6,8 @@ if(TRIMORA_SANITIZE)
   add_compile_options(${_trimora_san})
   add_link_options(${_trimora_san})
 endif()
+if(TRIMORA_LIBFUZZER)
+  # Coverage instrumentation for every library the fuzz targets reach, not only the
+  # targets' own files; the targets themselves link the libFuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

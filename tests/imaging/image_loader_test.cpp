@@ -127,7 +127,7 @@ TEST(LoadTest, EachFormatIsFoundByDetection) {
         {"BMP", CXIMAGE_FORMAT_BMP},
         {"PNG", CXIMAGE_FORMAT_PNG},
         {"JPEG", CXIMAGE_FORMAT_JPG},
-        {"PPM", CXIMAGE_FORMAT_JP2}, // PNM comes through the JPEG 2000 family decoder
+        {"PPM", CXIMAGE_FORMAT_PNM}, // the JPEG 2000 family decoder names what it found
     };
     TempDir dir;
     for (const DetectionCase &c : cases) {
@@ -158,7 +158,7 @@ TEST(LoadTest, SuiteFilesOfOtherFormatsAreFoundByDetection) {
         {"sdl_image/sample.pcx", CXIMAGE_FORMAT_PCX},
         {"wbmp-rs/sample_640x426.wbmp", CXIMAGE_FORMAT_WBMP},
         {"libwmf/sample.wmf", CXIMAGE_FORMAT_WMF},
-        {"sdl_image/sample.pnm", CXIMAGE_FORMAT_JP2},
+        {"sdl_image/sample.pnm", CXIMAGE_FORMAT_PNM},
     };
     for (const auto &c : cases) {
         const auto path = testsupport::TestDataPath(c.file);

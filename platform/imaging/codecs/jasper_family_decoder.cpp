@@ -43,16 +43,23 @@ bool DecodeJasperFamily(CxImage &image, const uint8_t *data, size_t size, uint32
     using namespace jasper;
     if (data == nullptr)
         size = 0;
+    // The five codes share this decoder; the image states the format actually found, so
+    // that a PNM file named .jp2 reports itself as PNM.
+    auto found = [&](bool decoded, uint32_t imageType) {
+        if (decoded)
+            image.SetType(imageType);
+        return decoded;
+    };
     if (IsJp2File(data, size))
-        return DecodeJpeg2000(image, data, size, true);
+        return found(DecodeJpeg2000(image, data, size, true), CXIMAGE_FORMAT_JP2);
     if (IsCodeStream(data, size))
-        return DecodeJpeg2000(image, data, size, false);
+        return found(DecodeJpeg2000(image, data, size, false), CXIMAGE_FORMAT_JPC);
     if (IsPnm(data, size))
-        return DecodePnm(image, data, size);
+        return found(DecodePnm(image, data, size), CXIMAGE_FORMAT_PNM);
     if (IsPgx(data, size))
-        return DecodePgx(image, data, size);
+        return found(DecodePgx(image, data, size), CXIMAGE_FORMAT_PGX);
     if (IsSunRaster(data, size))
-        return DecodeSunRaster(image, data, size);
+        return found(DecodeSunRaster(image, data, size), CXIMAGE_FORMAT_RAS);
     image.SetLastError(kLoadText);
     return false;
 }

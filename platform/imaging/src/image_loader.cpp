@@ -44,6 +44,8 @@ DecodeFunction DecoderForType(uint32_t imageType) {
 
 } // namespace imaging
 
+using imaging::DecoderForType;
+
 bool CxImage::DecodeWithCode(const uint8_t *data, size_t size, uint32_t imageType, uint32_t frame) {
     imaging::DecodeFunction decode = imaging::DecoderForType(imageType);
     if (decode == nullptr)
@@ -53,8 +55,12 @@ bool CxImage::DecodeWithCode(const uint8_t *data, size_t size, uint32_t imageTyp
     // created pixels, a palette or transparency that the next one must not inherit.
     Clear();
     xDpi_ = yDpi_ = kDefaultDpi;
+    type_ = imageType;
     if (decode(*this, data, size, frame) && IsValid()) {
-        type_ = imageType;
+        // A decoder that serves several codes may name the one it found; otherwise the
+        // image takes the code it was decoded under.
+        if (DecoderForType(type_) != decode)
+            type_ = imageType;
         if (numFrames_ == 0)
             numFrames_ = 1;
         return true;
