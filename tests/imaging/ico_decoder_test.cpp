@@ -167,8 +167,9 @@ TEST(IcoSuite, FuzzCasesNeverCrash) {
         TestDataPath("image-rs/regression/oom-0d0085eb7f66ea55d9119206235cd29e089b9140.ico");
     SKIP_IF_MISSING(path);
     CxImage image;
-    if (!DecodeBytes(image, ReadBytes(path)))
+    if (!DecodeBytes(image, ReadBytes(path))) {
         EXPECT_STRNE(image.GetLastError(), "");
+    }
 }
 
 // ----- generated icons -----------------------------------------------------------------

@@ -8,17 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "byte_order.h"
 #include "ximage.h"
 
 namespace imaging::bmp {
 
-inline uint16_t ReadLe16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint32_t ReadLe32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using imaging::ReadLe16;
+using imaging::ReadLe32;
 
 enum class DibFault {
     None,

@@ -5,6 +5,8 @@
 // 10^exponent.
 #include "jp2_header_box.h"
 
+#include "byte_order.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -16,14 +18,6 @@ struct Box {
     const uint8_t *contents;
     size_t size;
 };
-
-uint32_t Read32(const uint8_t *p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-uint16_t Read16(const uint8_t *p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
 
 // Steps through the boxes that fill a byte range.
 class BoxWalker {
@@ -38,12 +32,12 @@ class BoxWalker {
             return false;
         }
         const uint8_t *p = data_ + pos_;
-        uint64_t length = Read32(p);
+        uint64_t length = ReadBe32(p);
         size_t header = 8;
         if (length == 1) {
             if (size_ - pos_ < 16)
                 return Fail();
-            length = (uint64_t{Read32(p + 8)} << 32) | Read32(p + 12);
+            length = (uint64_t{ReadBe32(p + 8)} << 32) | ReadBe32(p + 12);
             header = 16;
         } else if (length == 0) {
             length = size_ - pos_; // the last box runs to the end
@@ -89,8 +83,8 @@ bool ReadResolution(const Box &box, int32_t &xDpi, int32_t &yDpi) {
     if (box.size < 10)
         return false;
     const uint8_t *p = box.contents;
-    return ToDpi(Read16(p), Read16(p + 2), static_cast<int8_t>(p[8]), yDpi) &&
-           ToDpi(Read16(p + 4), Read16(p + 6), static_cast<int8_t>(p[9]), xDpi);
+    return ToDpi(ReadBe16(p), ReadBe16(p + 2), static_cast<int8_t>(p[8]), yDpi) &&
+           ToDpi(ReadBe16(p + 4), ReadBe16(p + 6), static_cast<int8_t>(p[9]), xDpi);
 }
 
 bool ReadResolutionSuperbox(const Box &res, Jp2HeaderBox &header) {

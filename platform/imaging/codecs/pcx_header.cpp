@@ -2,14 +2,11 @@
 // manufacturer 10, versions 0, 2, 3, 4 and 5, encoding 1 (0, stored rows, is accepted
 // too), 1, 2, 4 or 8 bits per plane in 1 to 4 planes, a window of xMin..xMax by
 // yMin..yMax, and bytes per line enough for a row of one plane.
+#include "byte_order.h"
 #include "pcx_format.h"
 
 namespace imaging::pcx {
 namespace {
-
-uint16_t ReadLittle16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 bool KnownVersion(uint8_t v) {
     return v == 0 || v == 2 || v == 3 || v == 4 || v == 5;
@@ -48,14 +45,14 @@ const char *ReadHeader(const uint8_t *data, size_t size, Header &h) {
     h.version = data[1];
     h.encoding = data[2];
     h.bitsPerPixel = data[3];
-    const uint16_t xMin = ReadLittle16(data + 4);
-    const uint16_t yMin = ReadLittle16(data + 6);
-    const uint16_t xMax = ReadLittle16(data + 8);
-    const uint16_t yMax = ReadLittle16(data + 10);
-    h.hDpi = ReadLittle16(data + 12);
-    h.vDpi = ReadLittle16(data + 14);
+    const uint16_t xMin = ReadLe16(data + 4);
+    const uint16_t yMin = ReadLe16(data + 6);
+    const uint16_t xMax = ReadLe16(data + 8);
+    const uint16_t yMax = ReadLe16(data + 10);
+    h.hDpi = ReadLe16(data + 12);
+    h.vDpi = ReadLe16(data + 14);
     h.planes = data[65];
-    h.bytesPerLine = ReadLittle16(data + 66);
+    h.bytesPerLine = ReadLe16(data + 66);
 
     if (h.encoding > 1)
         return kUnknownEncodingText;

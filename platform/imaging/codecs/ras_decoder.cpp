@@ -6,6 +6,7 @@
 // 32-bit pixels carry a pad byte before the colour, which is dropped.
 #include <cstring>
 
+#include "byte_order.h"
 #include "jasper_family.h"
 #include "ras_rle_reader.h"
 
@@ -18,10 +19,6 @@ enum RasMapType : uint32_t { kNoMap = 0, kEqualRgbMap = 1, kRawMap = 2 };
 struct RasHeader {
     uint32_t width, height, depth, length, type, mapType, mapLength;
 };
-
-uint32_t ReadBigEndian32(const uint8_t *p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 bool HeaderIsUsable(const RasHeader &h, size_t size) {
     if (h.depth != 1 && h.depth != 8 && h.depth != 24 && h.depth != 32)
@@ -79,9 +76,8 @@ bool DecodeSunRaster(CxImage &image, const uint8_t *data, size_t size) {
         image.SetLastError(kLoadText);
         return false;
     }
-    RasHeader h{ReadBigEndian32(data + 4),  ReadBigEndian32(data + 8),  ReadBigEndian32(data + 12),
-                ReadBigEndian32(data + 16), ReadBigEndian32(data + 20), ReadBigEndian32(data + 24),
-                ReadBigEndian32(data + 28)};
+    RasHeader h{ReadBe32(data + 4),  ReadBe32(data + 8),  ReadBe32(data + 12), ReadBe32(data + 16),
+                ReadBe32(data + 20), ReadBe32(data + 24), ReadBe32(data + 28)};
     if (!HeaderIsUsable(h, size)) {
         image.SetLastError(kLoadText);
         return false;

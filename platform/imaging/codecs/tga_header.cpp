@@ -2,14 +2,11 @@
 // map type 0 or 1 and consistent with the image type, a known image type, a pixel depth
 // and a colour-map entry size allowed for that type, non-zero dimensions, the reserved
 // descriptor bits clear, and enough bytes for everything the header announces.
+#include "byte_order.h"
 #include "tga_format.h"
 
 namespace imaging::tga {
 namespace {
-
-uint16_t ReadLittle16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 bool IsColourSize(uint32_t bits) {
     return bits == 15 || bits == 16 || bits == 24 || bits == 32;
@@ -67,11 +64,11 @@ const char *ReadHeader(const uint8_t *data, size_t size, Header &h) {
     h.idLength = data[0];
     h.colourMapType = data[1];
     h.imageType = data[2];
-    h.mapFirst = ReadLittle16(data + 3);
-    h.mapLength = ReadLittle16(data + 5);
+    h.mapFirst = ReadLe16(data + 3);
+    h.mapLength = ReadLe16(data + 5);
     h.mapEntryBits = data[7];
-    h.width = ReadLittle16(data + 12);
-    h.height = ReadLittle16(data + 14);
+    h.width = ReadLe16(data + 12);
+    h.height = ReadLe16(data + 14);
     h.pixelBits = data[16];
     h.descriptor = data[17];
 

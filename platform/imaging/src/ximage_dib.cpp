@@ -3,6 +3,7 @@
 // anything is copied.
 #include <cstring>
 
+#include "byte_order.h"
 #include "globalmem.h"
 #include "ximage.h"
 
@@ -18,13 +19,6 @@ void Put16(uint8_t *p, uint16_t v) {
 void Put32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Get32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 int32_t DpiToPelsPerMeter(int32_t dpi) {
@@ -103,12 +97,12 @@ bool CxImage::CreateFromHANDLE(HGLOBAL dib) {
     if (p == nullptr)
         return false;
 
-    const uint32_t headerSize = Get32(p);
-    const auto width = static_cast<int32_t>(Get32(p + 4));
-    const auto height = static_cast<int32_t>(Get32(p + 8));
-    const uint16_t bitCount = Get16(p + 14);
-    const uint32_t compression = Get32(p + 16);
-    uint32_t colours = Get32(p + 32);
+    const uint32_t headerSize = imaging::ReadLe32(p);
+    const auto width = static_cast<int32_t>(imaging::ReadLe32(p + 4));
+    const auto height = static_cast<int32_t>(imaging::ReadLe32(p + 8));
+    const uint16_t bitCount = imaging::ReadLe16(p + 14);
+    const uint32_t compression = imaging::ReadLe32(p + 16);
+    uint32_t colours = imaging::ReadLe32(p + 32);
     if (headerSize < kInfoHeaderSize || headerSize > blockSize)
         return false;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
@@ -149,7 +143,7 @@ bool CxImage::CreateFromHANDLE(HGLOBAL dib) {
         std::memcpy(pixels_ + static_cast<size_t>(y) * stride_,
                     rows + static_cast<size_t>(i) * stride, stride_);
     }
-    SetXDPI(PelsPerMeterToDpi(static_cast<int32_t>(Get32(p + 24))));
-    SetYDPI(PelsPerMeterToDpi(static_cast<int32_t>(Get32(p + 28))));
+    SetXDPI(PelsPerMeterToDpi(static_cast<int32_t>(imaging::ReadLe32(p + 24))));
+    SetYDPI(PelsPerMeterToDpi(static_cast<int32_t>(imaging::ReadLe32(p + 28))));
     return true;
 }
