@@ -3,8 +3,18 @@
 // against the library's run alone on the same page, in one program. The figure to watch
 // is printed at the end: the step's own work over the run's time, which aims at no more
 // than 3.
+//
+// Both are measured with a warm heap. Under glibc's defaults the command's pattern of
+// megabyte blocks (image, DIB, working copy, result, new image) makes the allocator give
+// the pages back to the system after every iteration and fault them in again on the
+// next, which on a virtual machine costs far more than the copying itself and says more
+// about the loop than about one use of the command; `--cold` keeps those defaults.
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +75,17 @@ BENCHMARK(BM_TrRunAlone)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
+    bool cold = false;
+    for (int i = 1; i < argc; ++i)
+        cold = cold || std::string_view(argv[i]) == "--cold";
+    if (!cold) {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
+    argc = static_cast<int>(
+        std::remove_if(argv + 1, argv + argc,
+                       [](const char *a) { return std::string_view(a) == "--cold"; }) -
+        argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
