@@ -1,6 +1,8 @@
 // The diagonal cross hatch; see hatch_fill.h.
 #include "hatch_fill.h"
 
+#include <algorithm>
+
 #include <QBrush>
 #include <QImage>
 #include <QPainter>
@@ -26,6 +28,11 @@ QImage HatchTile(const QColor &background) {
 QPoint HatchBrushOrigin(QPoint deviceOrigin) {
     // C++ integer remainder already takes the sign of the dividend.
     return {deviceOrigin.x() % kHatchPeriod, deviceOrigin.y() % kHatchPeriod};
+}
+
+QRect HatchFillRect(QSize clientSize, QSize totalSize) {
+    return QRect(0, 0, std::max(clientSize.width(), totalSize.width()),
+                 std::max(clientSize.height(), totalSize.height()));
 }
 
 void FillDiagCrossHatch(QPainter &painter, const QRect &rect, const QColor &background,

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QPainter;
 
@@ -18,6 +19,11 @@ inline constexpr int kHatchPeriod = 8;
 // The brush origin for a view whose logical (0, 0) lies at device point `deviceOrigin`:
 // each coordinate modulo 8, the remainder taking the sign of the dividend (-13 gives -5).
 QPoint HatchBrushOrigin(QPoint deviceOrigin);
+
+// The rectangle the view hatches, in logical coordinates: from (0, 0), as wide and high
+// as the client area or the scroll total, whichever is larger, so that it covers whatever
+// part of the document is visible.
+QRect HatchFillRect(QSize clientSize, QSize totalSize);
 
 // Fills `rect` (logical coordinates of `painter`) with the hatch over `background`. The
 // pattern's (0, 0) lies at `brushOrigin`, in device pixels of the painter's device, as a

@@ -35,6 +35,12 @@ TEST(HatchBrushOrigin, RemainderTakesTheSignOfTheDividend) {
 
 // Every pixel of the fill is a line pixel exactly where the pattern, moved to the brush
 // origin, has one; the rest is the background, painted over whatever was there.
+TEST(HatchFillRect, CoversClientAndScrollTotal) {
+    EXPECT_EQ(HatchFillRect(QSize(300, 200), QSize(100, 400)), QRect(0, 0, 300, 400));
+    EXPECT_EQ(HatchFillRect(QSize(300, 200), QSize(0, 0)), QRect(0, 0, 300, 200));
+    EXPECT_EQ(HatchFillRect(QSize(30, 20), QSize(2480, 3508)), QRect(0, 0, 2480, 3508));
+}
+
 TEST(HatchFill, PatternAtTheBrushOriginOverAnOpaqueBackground) {
     for (QPoint origin : {QPoint(0, 0), QPoint(3, -5), QPoint(-7, 6), QPoint(1, 1)}) {
         SCOPED_TRACE(testing::Message() << origin.x() << "," << origin.y());
@@ -95,9 +101,7 @@ class ScrollingWindow {
             // Document point (0, 0) sits at window point -scroll, buffer point -scroll - clip.
             painter.translate(-scroll_ - clip.topLeft());
             const QPoint device = painter.transform().map(QPoint(0, 0));
-            QRect fill(0, 0, window_.width(), window_.height());
-            fill.setRight(std::max(fill.right(), total_.width() - 1));
-            fill.setBottom(std::max(fill.bottom(), total_.height() - 1));
+            const QRect fill = HatchFillRect(window_.size(), total_);
             FillDiagCrossHatch(painter, fill, kBackground, HatchBrushOrigin(device));
         }
         QPainter painter(&window_);
