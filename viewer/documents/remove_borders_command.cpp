@@ -26,6 +26,9 @@ RemoveBordersFailure FailureOf(int32_t runResult, bool hadDib, const CxImage &so
 
 RemoveBordersOutcome RemoveBorders(const CxImage &source) {
     RemoveBordersOutcome outcome;
+    // The empty image the result is rebuilt into is made before anything that must be
+    // freed, so that running out of memory for it cannot strand a block or the context.
+    outcome.image = std::make_unique<CxImage>(CXIMAGE_FORMAT_UNKNOWN);
     TR_Context *context = TR_Init();
     HGLOBAL dib = source.CopyToHandle();
     const bool hadDib = dib != nullptr;
@@ -34,7 +37,6 @@ RemoveBordersOutcome RemoveBorders(const CxImage &source) {
     if (dib != nullptr)
         GlobalFree(dib);
     HGLOBAL result = TR_GetRemoveBordersImage(context);
-    outcome.image = std::make_unique<CxImage>(CXIMAGE_FORMAT_UNKNOWN);
     outcome.image->CreateFromHANDLE(result);
     TR_DestroyRemoveBordersImage(result);
     TR_Done(context);
