@@ -20,9 +20,10 @@ struct ToolRun {
     std::string output; // standard output and standard error together
 };
 
-// `interruptAfter` > 0: send SIGINT that long after the start.
+// `interruptAfter` > 0: send `signalNumber` that long after the start.
 inline ToolRun RunTool(const std::vector<std::string> &arguments, const std::string &input = "",
-                       std::chrono::milliseconds interruptAfter = std::chrono::milliseconds(0)) {
+                       std::chrono::milliseconds interruptAfter = std::chrono::milliseconds(0),
+                       int signalNumber = SIGINT) {
     ToolRun run;
     int inPipe[2], outPipe[2];
     if (pipe(inPipe) != 0 || pipe(outPipe) != 0)
@@ -51,9 +52,9 @@ inline ToolRun RunTool(const std::vector<std::string> &arguments, const std::str
     close(inPipe[1]);
     std::thread interrupter;
     if (interruptAfter.count() > 0)
-        interrupter = std::thread([child, interruptAfter] {
+        interrupter = std::thread([child, interruptAfter, signalNumber] {
             std::this_thread::sleep_for(interruptAfter);
-            kill(child, SIGINT);
+            kill(child, signalNumber);
         });
     char buffer[4096];
     ssize_t n;
