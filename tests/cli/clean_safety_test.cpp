@@ -29,13 +29,14 @@ using testsupport::TempDir;
 using namespace testsupport::scans;
 using namespace testsupport::tiffsurgery;
 
+// Every file below `folder`, hidden ones included; safe while a run is changing it.
 std::vector<fs::path> EverythingIn(const fs::path &folder) {
     std::vector<fs::path> found;
-    if (!fs::exists(folder))
-        return found;
-    for (const auto &entry : fs::recursive_directory_iterator(folder))
-        if (!entry.is_directory())
-            found.push_back(entry.path());
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (!it->is_directory(ec))
+            found.push_back(it->path());
     return found;
 }
 
@@ -149,8 +150,10 @@ TEST_P(InterruptedRun, LeavesNothingHalfDoneAndExitsWithTheSignalsStatus) {
     auto run = RunTool({"clean", "-j", "1", "-f", c.format, "-o", (dir / "out").string(),
                         "--report", (dir / "r.json").string(), (dir / "long.tif").string(),
                         (dir / "later.png").string()},
-                       "", std::chrono::milliseconds(300), c.signalNumber);
-    // Either the signal came first, or the run finished: never a partial or hidden file.
+                       "", std::chrono::milliseconds(0), c.signalNumber,
+                       [&] { return !EverythingIn(dir / "out").empty(); });
+    // The signal comes once the first output is being written (a hidden temporary file),
+    // unless the run finishes first: never a partial or hidden file either way.
     ASSERT_TRUE(run.status == c.status || run.status == 0) << run.status << run.output;
     std::vector<fs::path> left = EverythingIn(dir / "out");
     if (run.status == 0) {
