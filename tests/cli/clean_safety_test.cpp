@@ -164,7 +164,7 @@ TEST_P(InterruptedRun, LeavesNothingHalfDoneAndExitsWithTheSignalsStatus) {
     auto entries = ReportEntries(dir / "r.json");
     EXPECT_EQ(entries[(dir / "later.png").string()]["outcome"].toString().toStdString(),
               "not started");
-    EXPECT_NE(run.output.find("1 not started"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1 not started"), std::string::npos) << run.status << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InterruptedRun,
