@@ -14,7 +14,9 @@
 
 #include "image_type_table.h"
 #include "image_writer.h"
+#include "load_failure_text.h"
 #include "output_naming.h"
+#include "page_preparation.h"
 
 namespace cli {
 
@@ -22,7 +24,13 @@ namespace fs = std::filesystem;
 
 uint64_t BatchResult::FailedFiles() const {
     return static_cast<uint64_t>(
-        std::count_if(files.begin(), files.end(), [](const FileOutcome &f) { return f.failed; }));
+        std::count_if(files.begin(), files.end(),
+                      [](const FileOutcome &f) { return f.failed && !f.notStarted; }));
+}
+
+uint64_t BatchResult::NotStartedFiles() const {
+    return static_cast<uint64_t>(std::count_if(files.begin(), files.end(),
+                                               [](const FileOutcome &f) { return f.notStarted; }));
 }
 
 namespace {
@@ -39,12 +47,19 @@ imaging::ImageFileFormat WriterFormat(OutputKind kind) {
     return imaging::ImageFileFormat::Tiff;
 }
 
+std::string CutPageListText(uint32_t pagesRead) {
+    return "only " + std::to_string(pagesRead) + " page" + (pagesRead == 1 ? "" : "s") +
+           " could be read: the list of pages breaks off after page " + std::to_string(pagesRead) +
+           " (is the file cut short?); the pages after it are lost";
+}
+
 struct FileState {
     const InputFile *input = nullptr;
     uint32_t imageType = 0;
     std::mutex mutex;
     uint32_t pageCount = 0;     // known once page 0 is decoded
     uint32_t pagesFinished = 0; // cleaned, failed or skipped
+    bool started = false;
     bool failed = false;
     std::string error;
     std::vector<std::string> outputs;
@@ -53,6 +68,8 @@ struct FileState {
     uint32_t nextToWrite = 0;
     bool writerBusy = false;
     std::unique_ptr<imaging::MultiPageTiffWriter> tiff;
+    // One file per page: written pages wait hidden until the last one is written.
+    std::map<uint32_t, std::unique_ptr<imaging::PendingImageFile>> pending;
     std::vector<PageRecord> records;
 };
 
@@ -74,7 +91,7 @@ class Batch {
             queue_.push_back({i, 0});
         }
         outstanding_ = files.size();
-        progress_.AddPages(files.size());
+        progress_.AddFiles(files.size());
     }
 
     BatchResult Run() {
@@ -128,6 +145,7 @@ class Batch {
                 FinishPageLocked(file, false, true);
                 return;
             }
+            file.started = true;
         }
         auto started = std::chrono::steady_clock::now();
         PageRecord record;
@@ -140,16 +158,21 @@ class Batch {
 
         CxImage page;
         if (!page.Load(file.input->path.c_str(), file.imageType, job.page)) {
-            std::string text = page.GetLastError();
-            Fail(file, job.page, text.empty() ? "cannot open the file" : text);
+            Fail(file, job.page, LoadFailureText(page, file.input->path.string()));
             return;
         }
-        if (job.page == 0)
+        if (job.page == 0) {
+            if (page.FrameListIsCut()) {
+                Fail(file, 0, CutPageListText(page.GetNumFrames()));
+                return;
+            }
             LearnPageCount(file, job.fileIndex, std::max<uint32_t>(1, page.GetNumFrames()));
+        }
 
         auto result = std::make_unique<CxImage>();
         std::string error;
-        if (!CleanPage(page, *result, record.statistics, options_.dpi, error)) {
+        if (!PreparePage(page, error) ||
+            !CleanPage(page, *result, record.statistics, options_.dpi, error)) {
             Fail(file, job.page, error);
             return;
         }
@@ -178,7 +201,6 @@ class Batch {
         for (uint32_t p = pages - 1; p >= 1; --p)
             queue_.push_front({fileIndex, p});
         outstanding_ += pages - 1;
-        progress_.AddPages(pages - 1);
         changed_.notify_all();
     }
 
@@ -210,15 +232,48 @@ class Batch {
         if (!CheckTarget(file, target))
             return;
         std::string error;
+        auto written = std::make_unique<imaging::PendingImageFile>();
         if (stop_.load() ||
-            !imaging::SaveImage(image, target.string(), WriterFormat(options_.format), error)) {
+            !written->Write(image, target.string(), WriterFormat(options_.format), error)) {
             Fail(file, page, stop_.load() ? "interrupted" : error);
             return;
         }
         std::lock_guard<std::mutex> lock(file.mutex);
-        file.outputs.push_back(target.string());
+        if (file.failed) {
+            FinishPageLocked(file, false, true);
+            return;
+        }
+        file.pending.emplace(page, std::move(written));
         file.records.push_back(record);
         FinishPageLocked(file, true, false);
+    }
+
+    // Every page of the file is written: the pages take their names together, in order.
+    void PublishPagesLocked(FileState &file) {
+        std::string error;
+        std::vector<std::string> published;
+        bool ok = !stop_.load();
+        if (!ok)
+            error = "interrupted";
+        for (auto &[page, written] : file.pending) {
+            if (!ok)
+                break;
+            fs::path target =
+                OutputPathFor(*file.input, options_, file.pageCount > 1 ? page + 1 : 0);
+            ok = written->Publish(error);
+            if (ok)
+                published.push_back(target.string());
+        }
+        file.pending.clear();
+        if (!ok) {
+            // Rare (a rename in a folder just written to): take back what appeared.
+            for (const auto &name : published)
+                std::remove(name.c_str());
+            FailLocked(file, 0, error, false);
+            return;
+        }
+        file.outputs = std::move(published);
+        ReportFileLocked(file);
     }
 
     void QueueTiffPage(FileState &file, uint32_t page, std::unique_ptr<CxImage> image,
@@ -266,6 +321,8 @@ class Batch {
                 ReportFileLocked(file);
             }
         }
+        if (file.failed)
+            file.tiff.reset(); // removes the temporary file
         file.writerBusy = false;
     }
 
@@ -299,8 +356,11 @@ class Batch {
             file.error =
                 file.pageCount > 1 ? "page " + std::to_string(page + 1) + ": " + text : text;
             progress_.Error(file.input->path.string() + ": " + file.error);
-            if (file.tiff)
-                file.tiff->Abort();
+            // The thread that is appending a page owns the writer until it takes the lock
+            // again; it drops the output then (see QueueTiffPage).
+            if (!file.writerBusy)
+                file.tiff.reset();
+            file.pending.clear(); // their temporary files go with them
             // Pages already waiting for this output will never be written.
             if (!file.waiting.empty()) {
                 AdjustWaiting(-static_cast<int>(file.waiting.size()));
@@ -321,10 +381,10 @@ class Batch {
     // Counts one page of the file as done; `skipped` pages were never attempted.
     void FinishPageLocked(FileState &file, bool ok, bool skipped) {
         ++file.pagesFinished;
-        progress_.PageFinished(ok && !skipped);
+        progress_.PageFinished(ok && !skipped, std::max<uint32_t>(1, file.pageCount));
         if (!file.failed && options_.format != OutputKind::Tiff &&
             file.pagesFinished == std::max<uint32_t>(1, file.pageCount))
-            ReportFileLocked(file);
+            PublishPagesLocked(file);
     }
 
     void ReportFileLocked(FileState &file) {
@@ -348,12 +408,14 @@ class Batch {
                 file.tiff->Abort();
                 file.outputs.clear();
             }
+            file.pending.clear();
             bool complete = file.pagesFinished >= std::max<uint32_t>(1, file.pageCount);
             outcome.failed = file.failed || (!complete && !result.interrupted);
             outcome.error = file.error;
             if (result.interrupted && !complete && !file.failed) {
                 outcome.failed = true;
-                outcome.error = "interrupted";
+                outcome.notStarted = !file.started;
+                outcome.error = file.started ? "interrupted" : "not started";
             }
             outcome.outputs = file.outputs;
             std::sort(file.records.begin(), file.records.end(),

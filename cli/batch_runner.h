@@ -33,6 +33,7 @@ struct FileOutcome {
     std::vector<std::string> outputs;
     uint32_t pages = 0;
     bool failed = false;
+    bool notStarted = false; // interrupted before any of its pages began
     std::string error;
 };
 
@@ -40,11 +41,13 @@ struct BatchResult {
     std::vector<FileOutcome> files;
     std::vector<PageRecord> pages; // in file order, then page order
     bool interrupted = false;
-    uint64_t FailedFiles() const;
+    uint64_t FailedFiles() const;     // not counting those never started
+    uint64_t NotStartedFiles() const; // left out by an interrupt
 };
 
 // Cleans every page of every file. `stop` is polled between pages: once it is set no new
-// page starts and unfinished outputs are abandoned (never left half-written).
+// page starts and unfinished outputs are abandoned (never left half-written). A file's
+// outputs appear all together or not at all, whatever the format.
 BatchResult RunBatch(const std::vector<InputFile> &files, const CleanOptions &options,
                      unsigned jobs, ProgressDisplay &progress, const std::atomic<bool> &stop);
 

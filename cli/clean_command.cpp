@@ -11,9 +11,25 @@
 #include "commands.h"
 #include "input_collector.h"
 #include "interrupt_flag.h"
+#include "output_plan.h"
 #include "progress_display.h"
 
 namespace cli {
+
+namespace {
+
+// Inputs that gave no file to clean still belong in the report, with what was wrong.
+void AddProblems(BatchResult &result, const std::vector<InputProblem> &problems) {
+    for (const auto &problem : problems) {
+        FileOutcome outcome;
+        outcome.input = problem.input;
+        outcome.failed = true;
+        outcome.error = problem.message;
+        result.files.push_back(std::move(outcome));
+    }
+}
+
+} // namespace
 
 int RunCleanCommand(const std::vector<std::string> &arguments) {
     std::string error;
@@ -28,22 +44,32 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
     if (jobs == 0)
         jobs = std::max(1u, std::thread::hardware_concurrency());
 
+    // Installed first, so that an interrupt while the inputs are gathered is not lost.
+    const std::atomic<bool> &stop = InstallInterruptFlag();
     ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1, options->quiet);
     CollectSettings settings;
     settings.glob = options->glob;
     settings.excludeFolder = options->outputDir;
     settings.skipOwnOutputs = options->outputDir.empty();
-    std::vector<std::string> problems;
+    std::vector<InputProblem> problems;
     std::vector<InputFile> files = CollectInputs(options->inputs, settings, std::cin, problems);
+
+    std::vector<std::string> refusals = PlanOutputs(files, *options);
+    if (!refusals.empty()) {
+        for (const auto &refusal : refusals)
+            progress.Error(refusal);
+        progress.Error("nothing was written");
+        return kExitUsage;
+    }
     for (const auto &problem : problems)
-        progress.Error(problem);
+        progress.Error(problem.input + ": " + problem.message);
     if (files.empty() && problems.empty()) {
         progress.Error("no image files found in the inputs");
         return kExitFailed;
     }
 
-    const std::atomic<bool> &stop = InstallInterruptFlag();
     BatchResult result = RunBatch(files, *options, jobs, progress, stop);
+    AddProblems(result, problems);
 
     int status = kExitOk;
     if (!options->reportPath.empty() &&
@@ -51,11 +77,11 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
         progress.Error(error);
         status = kExitFailed;
     }
-    uint64_t failed = result.FailedFiles();
-    progress.Finish(files.size(), failed, result.interrupted);
+    progress.Finish(result.files.size(), result.FailedFiles(), result.NotStartedFiles(),
+                    result.interrupted);
     if (result.interrupted)
-        return kExitInterrupted;
-    if (failed > 0 || !problems.empty())
+        return ExitStatusForSignal(InterruptSignal());
+    if (result.FailedFiles() > 0)
         status = kExitFailed;
     return status;
 }

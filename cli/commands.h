@@ -1,5 +1,6 @@
 // The subcommands of the trimora tool. Each takes the arguments after its name and gives
-// the process exit status: 0 success, 1 some input failed, 2 usage error.
+// the process exit status: 0 success, 1 some input failed, 2 usage error (or a run
+// refused before it wrote anything), 128 + the signal's number when interrupted.
 #ifndef TRIMORA_CLI_COMMANDS_H
 #define TRIMORA_CLI_COMMANDS_H
 
@@ -11,7 +12,6 @@ namespace cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitInterrupted = 130;
 
 int RunInfoCommand(const std::vector<std::string> &arguments);
 int RunConvertCommand(const std::vector<std::string> &arguments);

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "image_type_table.h"
 #include "image_writer.h"
+#include "load_failure_text.h"
 #include "ximage.h"
 
 namespace cli {
@@ -70,9 +71,8 @@ int RunConvertCommand(const std::vector<std::string> &arguments) {
     std::string extension = imaging::LowerCaseAscii(imaging::GetFileExtension(input));
     if (!image.Load(input.c_str(), imaging::FindImageType(extension),
                     static_cast<uint32_t>(page - 1))) {
-        const char *text = image.GetLastError();
         std::fprintf(stderr, "trimora: %s: %s\n", input.c_str(),
-                     text[0] ? text : "cannot open the file");
+                     LoadFailureText(image, input).c_str());
         return kExitFailed;
     }
     std::string error;

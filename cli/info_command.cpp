@@ -2,27 +2,42 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "image_orientation.h"
 #include "image_type_table.h"
+#include "load_failure_text.h"
 #include "ximage.h"
 
 namespace cli {
 
 namespace {
 
-const char *kInfoUsage = "Usage: trimora info FILE...\n"
-                         "Decode each FILE as the viewer would (by its extension, then by its\n"
-                         "content) and print its format, size, depth, resolution, pages and\n"
-                         "transparency, or the decoder's error text.\n"
-                         "Exit status: 0 when every file decoded, 1 otherwise, 2 for a usage "
-                         "error.\n";
+const char *kInfoUsage =
+    "Usage: trimora info FILE...\n"
+    "Decode each FILE as the viewer would (by its extension, then by its\n"
+    "content) and print its format, size, depth, resolution (or that the file\n"
+    "states none), orientation, pages and transparency, or the decoder's\n"
+    "error text. A multi-page file whose list of pages breaks off counts as\n"
+    "failed.\n"
+    "Exit status: 0 when every file decoded, 1 otherwise, 2 for a usage "
+    "error.\n";
 
 void PrintInfo(const std::string &path, const CxImage &image) {
-    std::printf("%s: %s, %u x %u, %u bit%s, %d x %d dpi", path.c_str(),
-                imaging::ImageTypeName(image.GetType()), image.GetWidth(), image.GetHeight(),
-                image.GetBpp(), image.GetBpp() == 1 ? "" : "s", image.GetXDPI(), image.GetYDPI());
+    std::printf("%s: %s, %u x %u, %u bit%s", path.c_str(), imaging::ImageTypeName(image.GetType()),
+                image.GetWidth(), image.GetHeight(), image.GetBpp(),
+                image.GetBpp() == 1 ? "" : "s");
+    if (image.ResolutionIsStated())
+        std::printf(", %d x %d dpi", image.GetXDPI(), image.GetYDPI());
+    else
+        std::printf(", resolution unknown");
+    if (image.GetOrientation() != 1)
+        std::printf(", orientation %u (clean applies it: %s)", image.GetOrientation(),
+                    imaging::OrientationName(image.GetOrientation()));
     if (image.GetNumColors() > 0)
         std::printf(", %u colours%s", image.GetNumColors(), image.IsGrayScale() ? " (grey)" : "");
-    if (image.GetNumFrames() > 1)
+    if (image.FrameListIsCut())
+        std::printf(", only %u page%s readable: the list of pages breaks off", image.GetNumFrames(),
+                    image.GetNumFrames() == 1 ? "" : "s");
+    else if (image.GetNumFrames() > 1)
         std::printf(", %u pages", image.GetNumFrames());
     if (image.AlphaIsValid())
         std::printf(", alpha channel");
@@ -64,11 +79,12 @@ int RunInfoCommand(const std::vector<std::string> &arguments) {
         CxImage image(path.c_str(), imaging::FindImageType(extension));
         if (image.IsValid()) {
             PrintInfo(path, image);
+            if (image.FrameListIsCut())
+                status = kExitFailed; // pages were lost: not a file that decoded
             continue;
         }
-        const char *text = image.GetLastError();
         std::fprintf(stderr, "trimora: %s: %s\n", path.c_str(),
-                     text[0] ? text : "cannot open the file");
+                     LoadFailureText(image, path).c_str());
         status = kExitFailed;
     }
     std::fflush(stdout);

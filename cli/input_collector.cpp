@@ -39,7 +39,7 @@ bool HasKnownImageExtension(const fs::path &path) {
 
 std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
                                      const CollectSettings &settings, std::istream &listInput,
-                                     std::vector<std::string> &errors) {
+                                     std::vector<InputProblem> &problems) {
     std::vector<InputFile> files;
     std::set<fs::path> seen;
     std::error_code ec;
@@ -66,23 +66,28 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
         fs::path path(name);
         fs::file_status status = fs::status(path, ec);
         if (ec || !fs::exists(status)) {
-            errors.push_back(name + ": no such file or folder");
+            problems.push_back({name, "no such file or folder"});
             return;
         }
-        if (!fs::is_directory(status)) {
+        if (fs::is_regular_file(status)) {
             addFile(path, path.filename());
+            return;
+        }
+        // Opening a FIFO for reading waits for a writer, and a device may never end.
+        if (!fs::is_directory(status)) {
+            problems.push_back({name, "not a regular file (FIFO, socket or device): skipped"});
             return;
         }
         std::vector<fs::path> found;
         fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
                                             ec);
         if (ec) {
-            errors.push_back(name + ": cannot read folder: " + ec.message());
+            problems.push_back({name, "cannot read folder: " + ec.message()});
             return;
         }
         for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (ec) {
-                errors.push_back(name + ": cannot read folder: " + ec.message());
+                problems.push_back({name, "cannot read folder: " + ec.message()});
                 break;
             }
             if (it->is_directory(ec)) {
@@ -92,6 +97,10 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
             }
             if (it->is_regular_file(ec) && wanted(it->path()))
                 found.push_back(it->path());
+        }
+        if (found.empty()) {
+            problems.push_back({name, "no image files found in this folder"});
+            return;
         }
         std::sort(found.begin(), found.end());
         for (const auto &file : found)

@@ -13,6 +13,16 @@ namespace cli {
 struct InputFile {
     std::filesystem::path path;     // as found (for messages)
     std::filesystem::path relative; // where its output goes below an output folder
+    // Set when another input of the run would take the same output name: the output
+    // name then keeps this input's extension (page.jpg -> page.jpg.clean.tif).
+    bool keepExtension = false;
+};
+
+// An input named on the command line (or on standard input) that gave no file to clean:
+// missing, unreadable, not a regular file, or a folder without images.
+struct InputProblem {
+    std::string input;
+    std::string message;
 };
 
 struct CollectSettings {
@@ -23,11 +33,12 @@ struct CollectSettings {
 
 // Gives the files to clean. Named files are taken whatever their extension; files in
 // folders are filtered by the glob (or, without one, by known image extensions), folders
-// are walked recursively in name order. Problems (a missing path, an unreadable folder)
-// are added to `errors` with the path; the rest goes on. Duplicates are dropped.
+// are walked recursively in name order. Problems (a missing path, an unreadable folder, a
+// folder without images, a FIFO or device, which is never opened) are added to
+// `problems`; the rest goes on. Duplicates are dropped.
 std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
                                      const CollectSettings &settings, std::istream &listInput,
-                                     std::vector<std::string> &errors);
+                                     std::vector<InputProblem> &problems);
 
 // True for extensions the imaging layer reads (case-insensitive).
 bool HasKnownImageExtension(const std::filesystem::path &path);

@@ -7,11 +7,14 @@ namespace cli {
 
 namespace {
 
-// A signal handler can reach nothing but process-wide state; a lock-free atomic is safe
+// A signal handler can reach nothing but process-wide state; lock-free atomics are safe
 // to set from it.
 std::atomic<bool> gInterrupted{false};
+std::atomic<int> gSignal{0};
 
 extern "C" void OnInterrupt(int signalNumber) {
+    int none = 0;
+    gSignal.compare_exchange_strong(none, signalNumber);
     if (gInterrupted.exchange(true)) {
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);
@@ -22,12 +25,17 @@ extern "C" void OnInterrupt(int signalNumber) {
 
 const std::atomic<bool> &InstallInterruptFlag() {
     static_assert(std::atomic<bool>::is_always_lock_free);
+    static_assert(std::atomic<int>::is_always_lock_free);
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signalNumber, &action, nullptr);
     return gInterrupted;
+}
+
+int InterruptSignal() {
+    return gSignal.load();
 }
 
 } // namespace cli

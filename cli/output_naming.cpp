@@ -7,7 +7,7 @@ namespace cli {
 
 std::filesystem::path OutputPathFor(const InputFile &input, const CleanOptions &options,
                                     uint32_t pageNumber) {
-    std::string name = input.path.stem().string();
+    std::string name = (input.keepExtension ? input.path.filename() : input.path.stem()).string();
     if (options.outputDir.empty())
         name += ".clean";
     if (pageNumber > 0) {

@@ -12,6 +12,7 @@ namespace cli {
 
 // Without an output folder: next to the input as NAME.clean.EXT. With one: the input's
 // place below the folder it was found in, mirrored below the output folder, as NAME.EXT.
+// An input marked keepExtension keeps its whole file name (NAME.EXT.clean.tif, NAME.EXT.tif).
 // `pageNumber` (1-based) is given for the one-file-per-page formats when the input has
 // several pages, and becomes a "-pNNNN" suffix.
 std::filesystem::path OutputPathFor(const InputFile &input, const CleanOptions &options,

@@ -78,8 +78,11 @@ bool CleanPage(CxImage &page, CxImage &result, PageStatistics &statistics, int d
     }
     if (!RemoveBordersWithLibrary(page, result, error))
         return false;
-    result.SetXDPI(dpiOverride > 0 ? dpiOverride : page.GetXDPI());
-    result.SetYDPI(dpiOverride > 0 ? dpiOverride : page.GetYDPI());
+    // A page whose file gave no resolution keeps none, rather than claiming 96 dpi.
+    if (dpiOverride > 0 || page.ResolutionIsStated()) {
+        result.SetXDPI(dpiOverride > 0 ? dpiOverride : page.GetXDPI());
+        result.SetYDPI(dpiOverride > 0 ? dpiOverride : page.GetYDPI());
+    }
     statistics = MeasurePage(page, result);
     return true;
 }

@@ -1,9 +1,17 @@
 // Progress bar and messages of the batch tool; see progress_display.h.
 #include "progress_display.h"
 
+#include <algorithm>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace cli {
 
 namespace {
+
+// Before this much time and this share of the work, a time left would be a guess.
+constexpr double kEstimateAfterSeconds = 2.0;
+constexpr double kEstimateAfterShare = 0.01;
 
 std::string FormatDuration(double seconds) {
     if (seconds < 0)
@@ -18,21 +26,30 @@ std::string FormatDuration(double seconds) {
     return text;
 }
 
+unsigned TerminalColumns(std::FILE *out) {
+    struct winsize size = {};
+    if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
 } // namespace
 
-ProgressDisplay::ProgressDisplay(std::FILE *out, bool terminal, bool quiet)
+ProgressDisplay::ProgressDisplay(std::FILE *out, bool terminal, bool quiet, unsigned columns)
     : out_(out), terminal_(terminal && !quiet), quiet_(quiet),
+      columns_(columns ? columns : (terminal_ ? TerminalColumns(out) : 80)),
       start_(std::chrono::steady_clock::now()), lastDraw_() {}
 
-void ProgressDisplay::AddPages(uint64_t pages) {
+void ProgressDisplay::AddFiles(uint64_t files) {
     std::lock_guard<std::mutex> lock(mutex_);
-    totalPages_ += pages;
+    totalFiles_ += files;
     DrawLocked(false);
 }
 
-void ProgressDisplay::PageFinished(bool ok) {
+void ProgressDisplay::PageFinished(bool ok, uint32_t pagesInFile) {
     std::lock_guard<std::mutex> lock(mutex_);
     (ok ? pagesOk_ : pagesFailed_)++;
+    filesDone_ += 1.0 / std::max<uint32_t>(1, pagesInFile);
     DrawLocked(false);
 }
 
@@ -54,7 +71,8 @@ void ProgressDisplay::Error(const std::string &message) {
     DrawLocked(true);
 }
 
-void ProgressDisplay::Finish(uint64_t files, uint64_t failedFiles, bool interrupted) {
+void ProgressDisplay::Finish(uint64_t files, uint64_t failedFiles, uint64_t notStartedFiles,
+                             bool interrupted) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearBarLocked();
     if (quiet_)
@@ -69,6 +87,8 @@ void ProgressDisplay::Finish(uint64_t files, uint64_t failedFiles, bool interrup
     if (failedFiles > 0)
         std::fprintf(out_, "; %llu file%s failed", static_cast<unsigned long long>(failedFiles),
                      failedFiles == 1 ? "" : "s");
+    if (notStartedFiles > 0)
+        std::fprintf(out_, "; %llu not started", static_cast<unsigned long long>(notStartedFiles));
     std::fprintf(out_, "\n");
     std::fflush(out_);
 }
@@ -83,11 +103,41 @@ uint64_t ProgressDisplay::PagesFailed() const {
     return pagesFailed_;
 }
 
+std::string ProgressDisplay::BarText() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return BarTextLocked(std::chrono::steady_clock::now());
+}
+
 void ProgressDisplay::ClearBarLocked() {
     if (barShown_) {
         std::fprintf(out_, "\r\033[K");
         barShown_ = false;
     }
+}
+
+std::string ProgressDisplay::BarTextLocked(std::chrono::steady_clock::time_point now) const {
+    double share = totalFiles_ ? std::min(1.0, filesDone_ / static_cast<double>(totalFiles_)) : 0;
+    double seconds = std::chrono::duration<double>(now - start_).count();
+    double rate = seconds > 0 ? static_cast<double>(pagesOk_ + pagesFailed_) / seconds : 0.0;
+    char facts[160];
+    int used = std::snprintf(facts, sizeof facts, " %3d%%  %llu pages  %.1f pages/s",
+                             static_cast<int>(share * 100),
+                             static_cast<unsigned long long>(pagesOk_ + pagesFailed_), rate);
+    std::string text(facts, static_cast<size_t>(std::max(0, used)));
+    if (seconds >= kEstimateAfterSeconds && share >= kEstimateAfterShare && share < 1.0)
+        text += "  " + FormatDuration(seconds * (1.0 - share) / share) + " left";
+    // The whole line stays within the terminal, or redrawing it in place would scroll.
+    const size_t width = columns_ > 1 ? columns_ - 1 : 0;
+    if (text.size() + 12 <= width) {
+        size_t barWidth = std::min<size_t>(40, width - text.size() - 2);
+        size_t filled = static_cast<size_t>(share * static_cast<double>(barWidth));
+        std::string bar(filled, '#');
+        bar.resize(barWidth, '.');
+        text = "[" + bar + "]" + text;
+    }
+    if (text.size() > width)
+        text.resize(width);
+    return text;
 }
 
 void ProgressDisplay::DrawLocked(bool force) {
@@ -97,18 +147,7 @@ void ProgressDisplay::DrawLocked(bool force) {
     if (!force && barShown_ && now - lastDraw_ < std::chrono::milliseconds(100))
         return;
     lastDraw_ = now;
-    uint64_t done = pagesOk_ + pagesFailed_;
-    uint64_t total = totalPages_ < done ? done : totalPages_;
-    constexpr int kWidth = 30;
-    int filled = total ? static_cast<int>(kWidth * done / total) : 0;
-    double seconds = std::chrono::duration<double>(now - start_).count();
-    double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
-    std::string left = rate > 0 ? FormatDuration(static_cast<double>(total - done) / rate) : "?";
-    std::string bar(static_cast<size_t>(filled), '#');
-    bar.resize(kWidth, '.');
-    std::fprintf(out_, "\r\033[K[%s] %llu/%llu pages  %.1f pages/s  %s left", bar.c_str(),
-                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                 rate, left.c_str());
+    std::fprintf(out_, "\r\033[K%s", BarTextLocked(now).c_str());
     std::fflush(out_);
     barShown_ = true;
 }

@@ -1,6 +1,7 @@
-// What the batch tool tells the user while it works: a progress bar on a terminal (pages
-// done, pages per second, time left), plain lines per file otherwise, errors always, and
-// a summary at the end. Safe to call from every worker thread.
+// What the batch tool tells the user while it works: a progress bar on a terminal (share
+// of the work done, pages cleaned, pages per second, time left once it can be estimated),
+// plain lines per file otherwise, errors always, and a summary at the end. Safe to call
+// from every worker thread.
 #ifndef TRIMORA_CLI_PROGRESS_DISPLAY_H
 #define TRIMORA_CLI_PROGRESS_DISPLAY_H
 
@@ -15,28 +16,36 @@ namespace cli {
 class ProgressDisplay {
   public:
     // `terminal`: draw a bar, redrawn in place; otherwise print a line per finished file.
-    // `quiet`: errors only.
-    ProgressDisplay(std::FILE *out, bool terminal, bool quiet);
+    // `quiet`: errors only. `columns`: the terminal's width (0: ask the terminal of `out`).
+    ProgressDisplay(std::FILE *out, bool terminal, bool quiet, unsigned columns = 0);
 
-    void AddPages(uint64_t pages);
-    void PageFinished(bool ok);
+    // The work is counted in files, each worth the same share whatever its page count
+    // (which is learnt only while it is worked on), so the bar never moves backwards.
+    void AddFiles(uint64_t files);
+    // One page of a file of `pagesInFile` pages is done (cleaned, failed or skipped).
+    void PageFinished(bool ok, uint32_t pagesInFile);
     void FileCleaned(const std::string &input, const std::string &outputs, uint32_t pages);
     void Error(const std::string &message);
     // Clears the bar and prints the summary line (unless quiet).
-    void Finish(uint64_t files, uint64_t failedFiles, bool interrupted);
+    void Finish(uint64_t files, uint64_t failedFiles, uint64_t notStartedFiles, bool interrupted);
 
     uint64_t PagesOk() const;
     uint64_t PagesFailed() const;
+    // The bar as it would be drawn now, without the leading carriage return.
+    std::string BarText() const;
 
   private:
     void DrawLocked(bool force);
     void ClearBarLocked();
+    std::string BarTextLocked(std::chrono::steady_clock::time_point now) const;
 
     std::FILE *out_;
     bool terminal_;
     bool quiet_;
+    unsigned columns_;
     mutable std::mutex mutex_;
-    uint64_t totalPages_ = 0;
+    uint64_t totalFiles_ = 0;
+    double filesDone_ = 0; // in shares of files
     uint64_t pagesOk_ = 0;
     uint64_t pagesFailed_ = 0;
     bool barShown_ = false;

@@ -3,10 +3,12 @@
 #ifndef TRIMORA_TESTS_TOOL_RUNNER_H
 #define TRIMORA_TESTS_TOOL_RUNNER_H
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -20,9 +22,12 @@ struct ToolRun {
     std::string output; // standard output and standard error together
 };
 
-// `interruptAfter` > 0: send SIGINT that long after the start.
+// `interruptAfter` > 0: send `signalNumber` that long after the start. `interruptWhen`:
+// send it as soon as that condition holds (polled while the program runs), for example
+// once the program has begun writing; never when the program ends first.
 inline ToolRun RunTool(const std::vector<std::string> &arguments, const std::string &input = "",
-                       std::chrono::milliseconds interruptAfter = std::chrono::milliseconds(0)) {
+                       std::chrono::milliseconds interruptAfter = std::chrono::milliseconds(0),
+                       int signalNumber = SIGINT, const std::function<bool()> &interruptWhen = {}) {
     ToolRun run;
     int inPipe[2], outPipe[2];
     if (pipe(inPipe) != 0 || pipe(outPipe) != 0)
@@ -50,10 +55,21 @@ inline ToolRun RunTool(const std::vector<std::string> &arguments, const std::str
         perror("write");
     close(inPipe[1]);
     std::thread interrupter;
-    if (interruptAfter.count() > 0)
-        interrupter = std::thread([child, interruptAfter] {
+    std::atomic<bool> ended{false};
+    if (interruptWhen)
+        interrupter = std::thread([child, signalNumber, &interruptWhen, &ended] {
+            while (!ended.load()) {
+                if (interruptWhen()) {
+                    kill(child, signalNumber);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    else if (interruptAfter.count() > 0)
+        interrupter = std::thread([child, interruptAfter, signalNumber] {
             std::this_thread::sleep_for(interruptAfter);
-            kill(child, SIGINT);
+            kill(child, signalNumber);
         });
     char buffer[4096];
     ssize_t n;
@@ -62,6 +78,7 @@ inline ToolRun RunTool(const std::vector<std::string> &arguments, const std::str
     close(outPipe[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    ended = true;
     if (interrupter.joinable())
         interrupter.join();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

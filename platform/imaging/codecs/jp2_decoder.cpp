@@ -2,6 +2,8 @@
 // first so that the declared size and component count are checked against the image's
 // limits before OpenJPEG allocates anything for the pixels; OpenJPEG's messages are
 // swallowed, since every failure here becomes one of the family's texts.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include <openjpeg.h>
@@ -91,6 +93,8 @@ bool HeaderIsAcceptable(const opj_image_t &header, uint8_t bitsPerComponent, CxI
     const uint64_t width = header.x1 - header.x0;
     const uint64_t height = header.y1 - header.y0;
     if (width > kMaxDimension || height > kMaxDimension || width * height > image.GetMaxPixels()) {
+        image.NoteRefusedSize(static_cast<uint32_t>(std::min<uint64_t>(width, UINT32_MAX)),
+                              static_cast<uint32_t>(std::min<uint64_t>(height, UINT32_MAX)));
         image.SetLastError(kCreateNoMemoryText);
         return false;
     }
@@ -143,8 +147,8 @@ bool DecodeJpeg2000(CxImage &image, const uint8_t *data, size_t size, bool isJp2
     const uint32_t type = isJp2File ? CXIMAGE_FORMAT_JP2 : CXIMAGE_FORMAT_JPC;
     if (!StoreDecodedImage(*decoded, image, type))
         return false;
-    image.SetXDPI(boxes.hasResolution ? boxes.xDpi : kDefaultDpi);
-    image.SetYDPI(boxes.hasResolution ? boxes.yDpi : kDefaultDpi);
+    image.SetXDPI(boxes.hasResolution ? boxes.xDpi : 0);
+    image.SetYDPI(boxes.hasResolution ? boxes.yDpi : 0);
     return true;
 }
 

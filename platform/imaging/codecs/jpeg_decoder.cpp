@@ -1,8 +1,8 @@
 // The JPEG decoder (type code 3), through libjpeg: grey becomes 8 bits with a grey colour
 // table, colour 24 bits, CMYK and YCCK are turned into 24-bit colour. Baseline,
 // progressive and arithmetic-coded files are all libjpeg's business. The resolution comes
-// from the JFIF header, else from EXIF, else the default. EXIF orientation is not applied:
-// the picture is given as stored. Failures leave libjpeg's own message as the text.
+// from the JFIF header, else from EXIF, else the default. EXIF orientation is recorded,
+// not applied: the picture is given as stored. Failures leave libjpeg's own message as the text.
 #include <memory>
 #include <vector>
 
@@ -45,6 +45,17 @@ void SetResolution(CxImage &image, const jpeg_decompress_struct &cinfo) {
         if (auto dpi = jpegexif::ExifResolution(m->data, m->data_length)) {
             image.SetXDPI(dpi->xDpi);
             image.SetYDPI(dpi->yDpi);
+            return;
+        }
+    }
+}
+
+void SetOrientation(CxImage &image, const jpeg_decompress_struct &cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1)
+            continue;
+        if (auto orientation = jpegexif::ExifOrientation(m->data, m->data_length)) {
+            image.SetOrientation(*orientation);
             return;
         }
     }
@@ -111,6 +122,7 @@ bool DecodeJpeg(CxImage &image, const uint8_t *data, size_t size, uint32_t) {
                      CXIMAGE_FORMAT_JPG) == nullptr)
         return false;
     SetResolution(image, cinfo);
+    SetOrientation(image, cinfo);
 
     if (!jpegread::JpegStart(*reader, output))
         return Fail(image, *reader);

@@ -1,5 +1,5 @@
-// Reads XResolution, YResolution and ResolutionUnit from IFD0 of an EXIF block. Only
-// those three tags are looked at; the block is untrusted, so every read is bounds-checked
+// Reads XResolution, YResolution, ResolutionUnit and Orientation from IFD0 of an EXIF
+// block. Only those tags are looked at; the block is untrusted, so every read is bounds-checked
 // and a malformed block simply gives no resolution.
 #include "jpeg_exif.h"
 
@@ -12,6 +12,7 @@ namespace {
 constexpr uint16_t kTagXResolution = 0x011A;
 constexpr uint16_t kTagYResolution = 0x011B;
 constexpr uint16_t kTagResolutionUnit = 0x0128;
+constexpr uint16_t kTagOrientation = 0x0112;
 constexpr uint16_t kTypeShort = 3;
 constexpr uint16_t kTypeRational = 5;
 constexpr uint16_t kUnitInch = 2;
@@ -58,9 +59,15 @@ int32_t ToDpi(double value, uint16_t unit) {
     return static_cast<int32_t>(std::lround(dpi));
 }
 
-} // namespace
+// IFD0 of an EXIF block: the TIFF structure after the identifier, and where the
+// directory's entries start, with their count.
+struct Ifd0 {
+    TiffBytes tiff;
+    size_t offset;
+    size_t count;
+};
 
-std::optional<Resolution> ExifResolution(const uint8_t *segment, size_t size) {
+std::optional<Ifd0> FindIfd0(const uint8_t *segment, size_t size) {
     static constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
     if (segment == nullptr || size < sizeof kExifId + 8 ||
         std::memcmp(segment, kExifId, sizeof kExifId) != 0)
@@ -80,12 +87,21 @@ std::optional<Resolution> ExifResolution(const uint8_t *segment, size_t size) {
     size_t ifd = tiff.U32(4);
     if (!tiff.Has(ifd, 2))
         return std::nullopt;
-    size_t count = tiff.U16(ifd);
+    return Ifd0{tiff, ifd, tiff.U16(ifd)};
+}
+
+} // namespace
+
+std::optional<Resolution> ExifResolution(const uint8_t *segment, size_t size) {
+    std::optional<Ifd0> ifd0 = FindIfd0(segment, size);
+    if (!ifd0)
+        return std::nullopt;
+    const TiffBytes &tiff = ifd0->tiff;
     double x = 0;
     double y = 0;
     uint16_t unit = kUnitInch; // the TIFF default when the tag is absent
-    for (size_t i = 0; i < count; ++i) {
-        size_t entry = ifd + 2 + i * 12;
+    for (size_t i = 0; i < ifd0->count; ++i) {
+        size_t entry = ifd0->offset + 2 + i * 12;
         if (!tiff.Has(entry, 12))
             break;
         uint16_t tag = tiff.U16(entry);
@@ -103,6 +119,24 @@ std::optional<Resolution> ExifResolution(const uint8_t *segment, size_t size) {
     if (resolution.xDpi == 0 || resolution.yDpi == 0)
         return std::nullopt;
     return resolution;
+}
+
+std::optional<uint16_t> ExifOrientation(const uint8_t *segment, size_t size) {
+    std::optional<Ifd0> ifd0 = FindIfd0(segment, size);
+    if (!ifd0)
+        return std::nullopt;
+    for (size_t i = 0; i < ifd0->count; ++i) {
+        size_t entry = ifd0->offset + 2 + i * 12;
+        if (!ifd0->tiff.Has(entry, 12))
+            break;
+        if (ifd0->tiff.U16(entry) != kTagOrientation || ifd0->tiff.U16(entry + 2) != kTypeShort)
+            continue;
+        uint16_t value = ifd0->tiff.U16(entry + 8);
+        if (value >= 1 && value <= 8)
+            return value;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace imaging::jpegexif

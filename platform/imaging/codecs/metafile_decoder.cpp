@@ -97,8 +97,6 @@ bool DecodeMetafile(CxImage &image, const uint8_t *data, size_t size, uint32_t) 
         }
     }
     CopyPixels(target, image);
-    image.SetXDPI(kDefaultDpi);
-    image.SetYDPI(kDefaultDpi);
     image.SetNumFrames(1);
     return true;
 }

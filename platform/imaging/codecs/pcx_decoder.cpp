@@ -40,8 +40,8 @@ bool DecodePcx(CxImage &image, const uint8_t *data, size_t size, uint32_t) {
                              alpha ? image.AlphaGetRow(y) : nullptr);
     }
     const bool plausible = pcx::ResolutionIsPlausible(header);
-    image.SetXDPI(plausible ? header.hDpi : kDefaultDpi);
-    image.SetYDPI(plausible ? header.vDpi : kDefaultDpi);
+    image.SetXDPI(plausible ? header.hDpi : 0);
+    image.SetYDPI(plausible ? header.vDpi : 0);
     return true;
 }
 

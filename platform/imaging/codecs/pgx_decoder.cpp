@@ -77,8 +77,6 @@ bool DecodePgx(CxImage &image, const uint8_t *data, size_t size) {
     }
     if (image.Create(header.width, header.height, 8, CXIMAGE_FORMAT_PGX) == nullptr)
         return false;
-    image.SetXDPI(kDefaultDpi);
-    image.SetYDPI(kDefaultDpi);
 
     // Deep samples are first cut to 16 bits so that one table scales every depth.
     const uint32_t shift = header.depth > 16 ? header.depth - 16 : 0;

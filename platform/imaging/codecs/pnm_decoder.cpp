@@ -134,8 +134,6 @@ bool DecodePnm(CxImage &image, const uint8_t *data, size_t size) {
     const uint32_t bpp = header.IsBitmap() ? 1 : header.channels >= 3 ? 24 : 8;
     if (image.Create(header.width, header.height, bpp, CXIMAGE_FORMAT_PNM) == nullptr)
         return false; // Create has left its text
-    image.SetXDPI(kDefaultDpi);
-    image.SetYDPI(kDefaultDpi);
 
     SampleSource source(header, data, size);
     if (header.IsBitmap()) {

@@ -97,8 +97,6 @@ bool DecodeSunRaster(CxImage &image, const uint8_t *data, size_t size) {
     const uint32_t bpp = h.depth >= 24 ? 24 : h.depth;
     if (image.Create(h.width, h.height, bpp, CXIMAGE_FORMAT_RAS) == nullptr)
         return false;
-    image.SetXDPI(kDefaultDpi);
-    image.SetYDPI(kDefaultDpi);
     if (h.mapType == kEqualRgbMap && h.mapLength >= 6 && bpp <= 8) {
         ApplyColourMap(image, h, map);
     } else if (bpp == 1) {

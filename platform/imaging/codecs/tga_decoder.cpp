@@ -76,8 +76,6 @@ bool DecodeTga(CxImage &image, const uint8_t *data, size_t size, uint32_t) {
     // at zero: such a picture is meant to be seen, not to vanish.
     if (alpha && AllZero(image))
         image.AlphaDelete();
-    image.SetXDPI(kDefaultDpi);
-    image.SetYDPI(kDefaultDpi);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The TIFF decoder (type code 6): opens the file in memory through libtiff, counts its
-// pages, selects the requested one and reads it with its resolution.
+// pages (noting a list of pages that breaks off), selects the requested one and reads it
+// with its resolution and orientation.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,9 +39,9 @@ int32_t ToDpi(float value, uint16_t unit) {
     if (unit == RESUNIT_CENTIMETER)
         perInch *= 2.54;
     else if (unit != RESUNIT_INCH)
-        return kDefaultDpi; // a bare aspect ratio says nothing about size
+        return 0; // a bare aspect ratio says nothing about size: no resolution
     if (!std::isfinite(perInch) || perInch < 0.5)
-        return kDefaultDpi;
+        return 0;
     return static_cast<int32_t>(std::lround(std::min(perInch, 1.0e6)));
 }
 
@@ -55,8 +56,14 @@ void ReadResolution(TIFF *tif, CxImage &image) {
         y = x;
     if (!hasX)
         x = y;
-    image.SetXDPI(hasX || hasY ? ToDpi(x, unit) : kDefaultDpi);
-    image.SetYDPI(hasX || hasY ? ToDpi(y, unit) : kDefaultDpi);
+    image.SetXDPI(hasX || hasY ? ToDpi(x, unit) : 0);
+    image.SetYDPI(hasX || hasY ? ToDpi(y, unit) : 0);
+}
+
+// The counting stops at a directory that cannot be read (a file cut short) as quietly as
+// at the real end; only the last counted directory's link tells them apart: 0 at the end.
+bool PageListBreaksOff(TIFF *tif, tdir_t pages) {
+    return TIFFSetDirectory(tif, static_cast<tdir_t>(pages - 1)) && !TIFFLastDirectory(tif);
 }
 
 } // namespace
@@ -76,13 +83,18 @@ bool DecodeTiff(CxImage &image, const uint8_t *data, size_t size, uint32_t frame
     // libtiff stops at an IFD that points back into the chain, so this ends on loops.
     tdir_t pages = std::max<tdir_t>(TIFFNumberOfDirectories(tif.get()), 1);
     image.SetNumFrames(pages);
-    if (frame >= pages || (frame > 0 && !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(frame)))) {
+    if (frame == 0)
+        image.SetFrameListCut(PageListBreaksOff(tif.get(), pages));
+    if (frame >= pages || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(frame))) {
         image.SetLastError(kTiffNoPageText);
         return false;
     }
     if (!tiffpage::ReadPage(tif.get(), image, maxAllocation))
         return false;
     ReadResolution(tif.get(), image);
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    image.SetOrientation(orientation);
     image.SetType(CXIMAGE_FORMAT_TIF);
     return true;
 }

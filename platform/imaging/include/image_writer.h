@@ -49,6 +49,28 @@ class MultiPageTiffWriter {
     std::unique_ptr<State> state_;
 };
 
+// One image written to a hidden temporary file beside its target, which takes the
+// target's name only on Publish(). Several of them make a set of files that appear all
+// together or not at all: write each, then publish each once every one was written.
+// Destroyed unpublished, it removes its temporary file.
+class PendingImageFile {
+  public:
+    PendingImageFile();
+    ~PendingImageFile();
+    PendingImageFile(const PendingImageFile &) = delete;
+    PendingImageFile &operator=(const PendingImageFile &) = delete;
+
+    // Encodes `image` in `format` into the temporary file for `path` and syncs it.
+    bool Write(const CxImage &image, const std::string &path, ImageFileFormat format,
+               std::string &error);
+    bool Publish(std::string &error);
+    void Discard();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 } // namespace imaging
 
 #endif

@@ -108,10 +108,31 @@ class CxImage {
     // GIF frames); 1 otherwise, 0 before any decode.
     uint32_t GetNumFrames() const { return numFrames_; }
     void SetNumFrames(uint32_t frames) { numFrames_ = frames; }
+    // True when the file's list of pages breaks off (a multi-page TIFF cut short): there
+    // were more pages than GetNumFrames() could count.
+    bool FrameListIsCut() const { return frameListCut_; }
+    void SetFrameListCut(bool cut) { frameListCut_ = cut; }
+    // How the stored picture is to be turned to stand upright, as TIFF and EXIF state it:
+    // 1 upright (the default), 2 mirrored left-right, 3 turned 180 degrees, 4 mirrored
+    // top-bottom, 5 transposed, 6 to be turned 90 degrees clockwise, 7 transversed, 8 to
+    // be turned 90 degrees anticlockwise. Only recorded: the pixels stay as stored.
+    uint16_t GetOrientation() const { return orientation_; }
+    void SetOrientation(uint16_t orientation) {
+        orientation_ = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    }
 
     // The pixel cap checked by Create(), per object (kDefaultMaxPixels unless set).
     uint64_t GetMaxPixels() const { return maxPixels_; }
     void SetMaxPixels(uint64_t maxPixels) { maxPixels_ = maxPixels; }
+    // The size of the last picture refused for the caps (pixels or side length) since the
+    // last Load or Decode began, so that a caller can name the limit; 0 × 0 when none was.
+    // The error text stays the kit's own.
+    uint32_t GetRefusedWidth() const { return refusedWidth_; }
+    uint32_t GetRefusedHeight() const { return refusedHeight_; }
+    void NoteRefusedSize(uint32_t width, uint32_t height) {
+        refusedWidth_ = width;
+        refusedHeight_ = height;
+    }
 
     // ----- creation and copying ------------------------------------------------------
     // Replaces the image with a zero-filled one of the given size and depth (1, 4, 8 or
@@ -190,9 +211,14 @@ class CxImage {
     // ----- resolution ----------------------------------------------------------------
     int32_t GetXDPI() const { return xDpi_; }
     int32_t GetYDPI() const { return yDpi_; }
-    // Values below 1 are stored as 96.
+    // Values below 1 are stored as 96. Setting a resolution states it.
     void SetXDPI(int32_t dpi);
     void SetYDPI(int32_t dpi);
+    // False when the decoded file gave no resolution (GetXDPI() then gives the 96 dpi
+    // default): writers then leave the resolution out rather than claim one.
+    bool ResolutionIsStated() const { return resolutionStated_; }
+    // Back to the 96 dpi default, not stated.
+    void SetResolutionUnknown();
 
     // ----- conversions ---------------------------------------------------------------
     // Reduces the image in place to `bpp` bits per pixel by nearest colour: each pixel
@@ -220,8 +246,7 @@ class CxImage {
     bool Stretch(QPainter *painter, const QRect &target) const;
 
   private:
-    bool DecodeWithCode(const uint8_t *data, size_t size, uint32_t imageType,
-                        uint32_t frame);
+    bool DecodeWithCode(const uint8_t *data, size_t size, uint32_t imageType, uint32_t frame);
     void FreePixels();
 
     uint32_t width_ = 0;
@@ -239,7 +264,12 @@ class CxImage {
     int32_t yDpi_ = kDefaultDpi;
     uint32_t type_ = CXIMAGE_FORMAT_UNKNOWN;
     uint32_t numFrames_ = 0;
+    bool frameListCut_ = false;
+    uint16_t orientation_ = 1;
+    bool resolutionStated_ = false;
     uint64_t maxPixels_ = kDefaultMaxPixels;
+    uint32_t refusedWidth_ = 0;
+    uint32_t refusedHeight_ = 0;
     char lastError_[256] = {};
 };
 

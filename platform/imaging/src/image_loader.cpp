@@ -51,10 +51,12 @@ bool CxImage::DecodeWithCode(const uint8_t *data, size_t size, uint32_t imageTyp
     if (decode == nullptr)
         return false;
     numFrames_ = 0;
+    frameListCut_ = false;
+    orientation_ = 1;
     // Each attempt starts from a clean slate: a decoder that fails half-way may have
     // created pixels, a palette or transparency that the next one must not inherit.
     Clear();
-    xDpi_ = yDpi_ = kDefaultDpi;
+    SetResolutionUnknown();
     type_ = imageType;
     if (decode(*this, data, size, frame) && IsValid()) {
         // A decoder that serves several codes may name the one it found; otherwise the
@@ -72,6 +74,7 @@ bool CxImage::DecodeWithCode(const uint8_t *data, size_t size, uint32_t imageTyp
 bool CxImage::Decode(const uint8_t *data, size_t size, uint32_t imageType, uint32_t frame) {
     Clear();
     SetLastError(nullptr);
+    NoteRefusedSize(0, 0);
     type_ = imageType;
     if (imageType >= 1 && imageType < CXIMAGE_FORMAT_COUNT &&
         DecodeWithCode(data, size, imageType, frame))

@@ -53,6 +53,7 @@ uint8_t *CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t
     }
     if (width > kMaxDimension || height > kMaxDimension ||
         static_cast<uint64_t>(width) * height > maxPixels_) {
+        NoteRefusedSize(width, height);
         SetLastError(kCreateNoMemoryText);
         return nullptr;
     }
@@ -108,8 +109,11 @@ bool CxImage::Copy(const CxImage &source, bool copyPixels, bool /*copySelection*
     alphaPalette_ = source.alphaPalette_;
     xDpi_ = source.xDpi_;
     yDpi_ = source.yDpi_;
+    resolutionStated_ = source.resolutionStated_;
+    orientation_ = source.orientation_;
     type_ = source.type_;
     numFrames_ = source.numFrames_;
+    frameListCut_ = source.frameListCut_;
     maxPixels_ = source.maxPixels_;
     std::memcpy(lastError_, source.lastError_, sizeof lastError_);
     return true;
@@ -245,8 +249,15 @@ const uint8_t *CxImage::AlphaGetRow(uint32_t y) const {
 
 void CxImage::SetXDPI(int32_t dpi) {
     xDpi_ = dpi < 1 ? kDefaultDpi : dpi;
+    resolutionStated_ = resolutionStated_ || dpi >= 1;
 }
 
 void CxImage::SetYDPI(int32_t dpi) {
     yDpi_ = dpi < 1 ? kDefaultDpi : dpi;
+    resolutionStated_ = resolutionStated_ || dpi >= 1;
+}
+
+void CxImage::SetResolutionUnknown() {
+    xDpi_ = yDpi_ = kDefaultDpi;
+    resolutionStated_ = false;
 }

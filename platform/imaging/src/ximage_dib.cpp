@@ -143,6 +143,7 @@ bool CxImage::CreateFromHANDLE(HGLOBAL dib) {
         std::memcpy(pixels_ + static_cast<size_t>(y) * stride_,
                     rows + static_cast<size_t>(i) * stride, stride_);
     }
+    SetResolutionUnknown(); // a DIB without pixels per metre states none
     SetXDPI(PelsPerMeterToDpi(static_cast<int32_t>(imaging::ReadLe32(p + 24))));
     SetYDPI(PelsPerMeterToDpi(static_cast<int32_t>(imaging::ReadLe32(p + 28))));
     return true;

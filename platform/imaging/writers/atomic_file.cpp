@@ -52,11 +52,13 @@ bool AtomicFile::Open(const std::string &target, std::string &error) {
     return true;
 }
 
-bool AtomicFile::Commit(std::string &error) {
+bool AtomicFile::Finish(std::string &error) {
     if (stream_ == nullptr) {
-        error = "nothing to write";
-        return false;
+        if (temporary_.empty())
+            error = "nothing to write";
+        return !temporary_.empty();
     }
+    errno = 0;
     bool ok = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
     int saved = errno;
     ok = std::fclose(stream_) == 0 && ok;
@@ -66,6 +68,12 @@ bool AtomicFile::Commit(std::string &error) {
         Abort();
         return false;
     }
+    return true;
+}
+
+bool AtomicFile::Commit(std::string &error) {
+    if (!Finish(error))
+        return false;
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         error = Reason("cannot replace", target_, errno);
         Abort();

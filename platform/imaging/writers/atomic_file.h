@@ -21,7 +21,9 @@ class AtomicFile {
     // seekable (as libtiff needs).
     bool Open(const std::string &target, std::string &error);
     std::FILE *stream() const { return stream_; }
-    // Flushes, syncs and renames over the target.
+    // Flushes, syncs and closes the temporary file, which stays hidden until Commit().
+    bool Finish(std::string &error);
+    // Finishes when not done yet, and renames the temporary file over the target.
     bool Commit(std::string &error);
     // Removes the temporary file; the target stays as it was.
     void Abort();

@@ -14,8 +14,14 @@ namespace imaging {
 
 bool EncodePng(const CxImage &image, FILE *file, std::string &error);
 bool EncodeBmp(const CxImage &image, FILE *file, std::string &error);
-// 1 bit as PBM (P4), grey palettes as PGM (P5), everything else as PPM (P6).
-bool EncodePnm(const CxImage &image, FILE *file, std::string &error);
+// Which Netpbm kind to write: the one the image's depth suggests, or the one a file's
+// extension names (.pbm, .pgm, .ppm), reducing the image to it as needed.
+enum class PnmKind { FromImage, Bitmap, Grey, Colour };
+// FromImage: 1 bit as PBM (P4), grey palettes as PGM (P5), everything else as PPM (P6).
+// Bitmap: dark pixels (R + G + B < 383, the rule of the reduction to black and white)
+// are black. Grey: palette greys as they are, colours by their luma.
+bool EncodePnm(const CxImage &image, FILE *file, std::string &error,
+               PnmKind kind = PnmKind::FromImage);
 // 8-bit grey or 24-bit colour; other depths are expanded first.
 bool EncodeJpeg(const CxImage &image, FILE *file, int quality, std::string &error);
 

@@ -12,14 +12,29 @@ namespace {
 
 constexpr int kJpegQuality = 90;
 
-bool Encode(const CxImage &image, ImageFileFormat format, std::FILE *file, std::string &error) {
+// The Netpbm kind a file name asks for: .pbm, .pgm and .ppm name one; .pnm leaves it to
+// the image.
+PnmKind PnmKindForPath(const std::string &path) {
+    size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : LowerCaseAscii(path.substr(dot + 1));
+    if (extension == "pbm")
+        return PnmKind::Bitmap;
+    if (extension == "pgm")
+        return PnmKind::Grey;
+    if (extension == "ppm")
+        return PnmKind::Colour;
+    return PnmKind::FromImage;
+}
+
+bool Encode(const CxImage &image, ImageFileFormat format, const std::string &path, std::FILE *file,
+            std::string &error) {
     switch (format) {
     case ImageFileFormat::Png:
         return EncodePng(image, file, error);
     case ImageFileFormat::Bmp:
         return EncodeBmp(image, file, error);
     case ImageFileFormat::Pnm:
-        return EncodePnm(image, file, error);
+        return EncodePnm(image, file, error, PnmKindForPath(path));
     case ImageFileFormat::Jpeg:
         return EncodeJpeg(image, file, kJpegQuality, error);
     case ImageFileFormat::Tiff: {
@@ -53,20 +68,30 @@ std::optional<ImageFileFormat> ImageFormatForPath(std::string_view path) {
     return std::nullopt;
 }
 
-bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error) {
+namespace {
+
+// Encodes into `file`, left finished but not yet renamed over its target.
+bool WriteFinished(const CxImage &image, const std::string &path, ImageFileFormat format,
+                   AtomicFile &file, std::string &error) {
     if (!image.IsValid()) {
         error = "the image holds no pixels";
         return false;
     }
-    AtomicFile file;
     if (!file.Open(path, error))
         return false;
-    if (!Encode(image, format, file.stream(), error)) {
+    if (!Encode(image, format, path, file.stream(), error)) {
         file.Abort();
         return false;
     }
-    return file.Commit(error);
+    return file.Finish(error);
+}
+
+} // namespace
+
+bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
+               std::string &error) {
+    AtomicFile file;
+    return WriteFinished(image, path, format, file, error) && file.Commit(error);
 }
 
 bool SaveImage(const CxImage &image, const std::string &path, std::string &error) {
@@ -129,6 +154,27 @@ void MultiPageTiffWriter::Abort() {
         state_->file.Abort();
         state_.reset();
     }
+}
+
+struct PendingImageFile::State {
+    AtomicFile file;
+};
+
+PendingImageFile::PendingImageFile() : state_(std::make_unique<State>()) {}
+
+PendingImageFile::~PendingImageFile() = default;
+
+bool PendingImageFile::Write(const CxImage &image, const std::string &path, ImageFileFormat format,
+                             std::string &error) {
+    return WriteFinished(image, path, format, state_->file, error);
+}
+
+bool PendingImageFile::Publish(std::string &error) {
+    return state_->file.Commit(error);
+}
+
+void PendingImageFile::Discard() {
+    state_->file.Abort();
 }
 
 } // namespace imaging

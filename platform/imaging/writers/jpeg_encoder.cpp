@@ -3,6 +3,7 @@
 // plane, a transparent index or colour are dropped and the stored colours written. The
 // resolution goes into the JFIF header in dots per inch. libjpeg's errors longjmp into
 // CompressWithLibjpeg only, which owns no C++ object.
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -78,9 +79,11 @@ bool CompressWithLibjpeg(JpegWriteJob &job) {
     job.cinfo.in_color_space = job.grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(&job.cinfo);
     jpeg_set_quality(&job.cinfo, job.quality, TRUE);
-    job.cinfo.density_unit = 1;
-    job.cinfo.X_density = Density(job.image->GetXDPI());
-    job.cinfo.Y_density = Density(job.image->GetYDPI());
+    if (job.image->ResolutionIsStated()) { // else JFIF's default: square pixels, no size
+        job.cinfo.density_unit = 1;
+        job.cinfo.X_density = Density(job.image->GetXDPI());
+        job.cinfo.Y_density = Density(job.image->GetYDPI());
+    }
     jpeg_start_compress(&job.cinfo, TRUE);
     for (uint32_t y = 0; y < job.image->GetHeight(); ++y) {
         JSAMPROW row = RowFor(job, y);
@@ -134,8 +137,13 @@ bool EncodeJpeg(const CxImage &image, FILE *file, int quality, std::string &erro
     if (job.created)
         jpeg_destroy_compress(&job.cinfo);
     if (written && (std::fflush(file) != 0 || std::ferror(file))) {
-        std::snprintf(job.message, sizeof job.message, "Output file write error");
+        std::snprintf(job.message, sizeof job.message, "Output file write error (%s)",
+                      std::strerror(errno));
         written = false;
+    } else if (!written && std::ferror(file)) {
+        // libjpeg's own text guesses at the disk being full; the system knows why.
+        size_t used = std::strlen(job.message);
+        std::snprintf(job.message + used, sizeof job.message - used, " (%s)", std::strerror(errno));
     }
     if (!written)
         error = std::string("cannot write JPEG: ") + job.message;

@@ -4,7 +4,9 @@
 // becomes tRNS, as does an enabled transparent colour of a 24-bit image; the resolution
 // becomes pHYs. libpng's errors longjmp into WriteWithLibpng only, which owns no C++
 // object.
+#include <cerrno>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,8 +51,12 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 void WriteToFile(png_structp png, png_bytep data, size_t length) {
     auto *job = static_cast<PngWriteJob *>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, job->file) != length)
-        png_error(png, "Write Error");
+    if (std::fwrite(data, 1, length, job->file) != length) {
+        // The system's reason (no space, quota, I/O error) is what the user can act on.
+        char message[160];
+        std::snprintf(message, sizeof message, "Write Error (%s)", std::strerror(errno));
+        png_error(png, message);
+    }
 }
 
 void FlushFile(png_structp png) {
@@ -98,7 +104,8 @@ bool WriteWithLibpng(PngWriteJob &job) {
     if (job.alphaCount > 0 || job.hasTransparentColour)
         png_set_tRNS(job.png, job.info, job.alphaCount > 0 ? job.alphas : nullptr, job.alphaCount,
                      job.hasTransparentColour ? &job.transparentColour : nullptr);
-    png_set_pHYs(job.png, job.info, job.xPerMetre, job.yPerMetre, PNG_RESOLUTION_METER);
+    if (job.xPerMetre != 0 && job.yPerMetre != 0)
+        png_set_pHYs(job.png, job.info, job.xPerMetre, job.yPerMetre, PNG_RESOLUTION_METER);
     png_write_info(job.png, job.info);
     if (job.colourType & PNG_COLOR_MASK_COLOR)
         png_set_bgr(job.png);
@@ -129,8 +136,10 @@ png_uint_32 PerMetre(int32_t dpi) {
 void Describe(PngWriteJob &job, const CxImage &image) {
     job.depth = 8;
     job.rows = RowKind::Stored;
-    job.xPerMetre = PerMetre(image.GetXDPI());
-    job.yPerMetre = PerMetre(image.GetYDPI());
+    if (image.ResolutionIsStated()) { // otherwise no pHYs: the size is unknown
+        job.xPerMetre = PerMetre(image.GetXDPI());
+        job.yPerMetre = PerMetre(image.GetYDPI());
+    }
     if (image.AlphaIsValid()) {
         job.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
         job.rows = RowKind::Bgra;
@@ -194,7 +203,7 @@ bool EncodePng(const CxImage &image, FILE *file, std::string &error) {
     if (job.png != nullptr)
         png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);
     if (written && (std::fflush(file) != 0 || std::ferror(file))) {
-        std::snprintf(job.message, sizeof job.message, "Write Error");
+        std::snprintf(job.message, sizeof job.message, "Write Error (%s)", std::strerror(errno));
         written = false;
     }
     if (!written)

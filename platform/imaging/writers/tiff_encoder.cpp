@@ -253,9 +253,11 @@ bool TiffEncoder::AddPage(const CxImage &image, std::string &error) {
     SetLayoutTags(tif, image, kind);
     if (kind == PageKind::Palette)
         SetColormap(tif, image);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.GetXDPI()));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.GetYDPI()));
+    if (image.ResolutionIsStated()) { // never claim a resolution the source did not give
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.GetXDPI()));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.GetYDPI()));
+    }
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     // The total is not known while pages are still coming; 0 says so.
     TIFFSetField(tif, TIFFTAG_PAGENUMBER, stream.pages, 0);
