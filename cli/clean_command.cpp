@@ -12,6 +12,7 @@
 #include "input_collector.h"
 #include "interrupt_flag.h"
 #include "progress_display.h"
+#include "shard.h"
 
 namespace cli {
 
@@ -37,7 +38,11 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
     std::vector<InputFile> files = CollectInputs(options->inputs, settings, std::cin, problems);
     for (const auto &problem : problems)
         progress.Error(problem);
-    if (files.empty() && problems.empty()) {
+    const bool foundAny = !files.empty();
+    // An empty share is no failure: a job runner may start more shares than there are files.
+    if (options->pipeline.shard)
+        files = pipeline::SelectShard(std::move(files), *options->pipeline.shard);
+    if (!foundAny && problems.empty()) {
         progress.Error("no image files found in the inputs");
         return kExitFailed;
     }

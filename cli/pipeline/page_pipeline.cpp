@@ -1,0 +1,74 @@
+// The page pipeline of the batch tool; see page_pipeline.h.
+#include "page_pipeline.h"
+
+#include "border_finishing.h"
+#include "pix_bridge.h"
+#include "removed_picture.h"
+
+namespace cli::pipeline {
+
+namespace {
+
+uint64_t DarkCount(PIX *pix) {
+    l_int32 count = 0;
+    pixCountPixels(pix, &count, nullptr);
+    return static_cast<uint64_t>(count);
+}
+
+bool OutOfMemory(std::string &error) {
+    error = "out of memory while finishing the page";
+    return false;
+}
+
+} // namespace
+
+std::string FlaggedEdgesText(const PageFindings &findings) {
+    std::string text;
+    for (Edge edge : kEdges)
+        if (findings.guardEdges[edge])
+            text += (text.empty() ? "" : ", ") + std::string(kEdgeNames[edge]);
+    return text.empty() ? "inside the page" : text;
+}
+
+bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
+                     const std::filesystem::path &removedPicture, CxImage &result,
+                     PageStatistics &statistics, PageFindings &findings, std::string &error) {
+    if (!ReduceToOneBit(page, settings.threshold, error) ||
+        !RemoveBordersWithLibrary(page, result, error))
+        return false;
+    findings = PageFindings{};
+    if (!settings.peelOnly || !removedPicture.empty()) {
+        SilenceLeptonica();
+        PixPtr before = DarkPixelsOf(page);
+        PixPtr after = DarkPixelsOf(result);
+        if (!before || !after)
+            return OutOfMemory(error);
+        findings.peeledBand = WhiteBands(after.get());
+        findings.peelingRemoved = DarkCount(before.get()) - DarkCount(after.get());
+        if (!settings.peelOnly) {
+            const PerEdge<uint32_t> limit =
+                BandLimits(page.GetWidth(), page.GetHeight(), settings.maxBandPercent);
+            FinishingOutcome finishing = FinishBorders(before.get(), after.get(), limit);
+            if (finishing.failed)
+                return OutOfMemory(error);
+            GuardOutcome guard = GuardContent(before.get(), after.get(), limit);
+            findings.finishingRan = true;
+            findings.finishedReach = finishing.reach;
+            findings.finishingRemoved = finishing.removed;
+            findings.guardRestored = guard.restored;
+            findings.guardFlagged = guard.flagged;
+            findings.guardEdges = guard.edges;
+            if (!StoreDarkPixels(after.get(), result))
+                return OutOfMemory(error);
+        }
+        if (!removedPicture.empty() &&
+            !WriteRemovedPicture(before.get(), after.get(), removedPicture, error))
+            return false;
+    }
+    result.SetXDPI(dpiOverride > 0 ? dpiOverride : page.GetXDPI());
+    result.SetYDPI(dpiOverride > 0 ? dpiOverride : page.GetYDPI());
+    statistics = MeasurePage(page, result);
+    return true;
+}
+
+} // namespace cli::pipeline
