@@ -10,75 +10,58 @@ namespace cli::pipeline {
 
 namespace {
 
-// The extent of a region (a component's own bitmap) per row and per column.
-struct Extent {
-    std::vector<int> firstRow, lastRow;       // per column
-    std::vector<int> firstColumn, lastColumn; // per row
-};
+// A view of one edge of the page: position p along it and depth d into the page, counted
+// from the first line inside the white frame, mapped to pixel coordinates.
+struct EdgeView {
+    Edge edge;
+    int width, height;
+    PerEdge<uint32_t> frame;
 
-Extent MeasureExtent(PIX *region) {
-    const int width = pixGetWidth(region);
-    const int height = pixGetHeight(region);
-    Extent e{std::vector<int>(width, height), std::vector<int>(width, -1),
-             std::vector<int>(height, width), std::vector<int>(height, -1)};
-    const int words = pixGetWpl(region);
-    const l_uint32 *data = pixGetData(region);
-    for (int y = 0; y < height; ++y) {
-        const l_uint32 *line = data + static_cast<size_t>(y) * words;
-        for (int w = 0; w < words; ++w) {
-            if (line[w] == 0)
-                continue;
-            for (int bit = 0; bit < 32; ++bit) {
-                if (!(line[w] & (0x80000000u >> bit)))
-                    continue;
-                const int x = 32 * w + bit;
-                e.firstRow[x] = std::min(e.firstRow[x], y);
-                e.lastRow[x] = std::max(e.lastRow[x], y);
-                e.firstColumn[y] = std::min(e.firstColumn[y], x);
-                e.lastColumn[y] = std::max(e.lastColumn[y], x);
-            }
+    int Positions() const {
+        return edge == kTop || edge == kBottom
+                   ? width - static_cast<int>(frame[kLeft] + frame[kRight])
+                   : height - static_cast<int>(frame[kTop] + frame[kBottom]);
+    }
+    void At(int p, int d, int &x, int &y) const {
+        switch (edge) {
+        case kTop:
+            x = static_cast<int>(frame[kLeft]) + p;
+            y = static_cast<int>(frame[kTop]) + d;
+            break;
+        case kBottom:
+            x = static_cast<int>(frame[kLeft]) + p;
+            y = height - 1 - static_cast<int>(frame[kBottom]) - d;
+            break;
+        case kLeft:
+            x = static_cast<int>(frame[kLeft]) + d;
+            y = static_cast<int>(frame[kTop]) + p;
+            break;
+        case kRight:
+            x = width - 1 - static_cast<int>(frame[kRight]) - d;
+            y = static_cast<int>(frame[kTop]) + p;
+            break;
         }
     }
-    return e;
-}
+};
 
-// How far the region reaches beyond the white frame, position by position along `edge`
-// (columns for top and bottom, rows for left and right).
-std::vector<int> DepthProfile(const Extent &e, Edge edge, int width, int height) {
-    std::vector<int> depth;
-    if (edge == kTop)
-        for (int last : e.lastRow)
-            depth.push_back(last + 1);
-    else if (edge == kBottom)
-        for (int first : e.firstRow)
-            depth.push_back(height - first);
-    else if (edge == kLeft)
-        for (int last : e.lastColumn)
-            depth.push_back(last + 1);
-    else
-        for (int first : e.firstColumn)
-            depth.push_back(width - first);
+// How far dark pixels run unbroken from the frame into the page, position by position;
+// a run longer than `longest` is cut there (it is too deep to be band anyway).
+std::vector<int> RunProfile(PIX *remnant, const EdgeView &view, int longest) {
+    const int words = pixGetWpl(remnant);
+    const l_uint32 *data = pixGetData(remnant);
+    std::vector<int> depth(static_cast<size_t>(std::max(0, view.Positions())), 0);
+    for (size_t p = 0; p < depth.size(); ++p) {
+        int d = 0;
+        for (; d <= longest; ++d) {
+            int x = 0, y = 0;
+            view.At(static_cast<int>(p), d, x, y);
+            if (x < 0 || y < 0 || x >= view.width || y >= view.height ||
+                !GET_DATA_BIT(data + static_cast<size_t>(y) * words, x))
+                break;
+        }
+        depth[p] = d;
+    }
     return depth;
-}
-
-// Whether the region starts right at the white frame, position by position along `edge`.
-// A band's remnant does all along its length; a word or a picture cut by the frame only
-// where its strokes cross it.
-std::vector<bool> Attached(const Extent &e, Edge edge, int width, int height) {
-    std::vector<bool> attached;
-    if (edge == kTop)
-        for (int first : e.firstRow)
-            attached.push_back(first == 0);
-    else if (edge == kBottom)
-        for (int last : e.lastRow)
-            attached.push_back(last == height - 1);
-    else if (edge == kLeft)
-        for (int first : e.firstColumn)
-            attached.push_back(first == 0);
-    else
-        for (int last : e.lastColumn)
-            attached.push_back(last == width - 1);
-    return attached;
 }
 
 struct Stretch {
@@ -89,35 +72,78 @@ struct Judge {
     int allowance;    // depth beyond the frame that any band may have (ragged edges)
     int steepRise;    // a rise between neighbouring positions that no band edge makes
     int maximumDepth; // beyond the frame, from the limit
-    bool openAtStart; // the region's first position meets the neighbouring edge's frame
-    bool openAtEnd;
 };
 
-// Splits the profile where it rises or falls steeply and gives the stretches that are
-// band: shallow ones, and ones that are not walled in by steep sides at both ends.
-std::vector<Stretch> BandStretches(const std::vector<int> &depth, const std::vector<bool> &attached,
-                                   const Judge &judge) {
+// Splits the run profile into stretches where it is empty, too deep, or rises or falls
+// steeply, and gives the stretches that are band: shallow ones, and ones that do not
+// stand out as a plateau above both of their neighbours (a picture or a box standing on
+// the band does; a sliver tapers away, or lies in a valley between deeper things).
+std::vector<Stretch> BandStretches(const std::vector<int> &depth, const Judge &judge) {
     std::vector<Stretch> band;
     const int count = static_cast<int>(depth.size());
-    int first = 0;
-    for (int i = 0; i < count; ++i) {
-        const bool cut = i + 1 == count || std::abs(depth[i + 1] - depth[i]) > judge.steepRise;
-        if (!cut)
+    auto usable = [&](int p) { return depth[p] > 0 && depth[p] <= judge.maximumDepth; };
+    int p = 0;
+    while (p < count) {
+        if (!usable(p)) {
+            ++p;
             continue;
-        int deepest = *std::max_element(depth.begin() + first, depth.begin() + i + 1);
-        // A stretch's side is steep where the profile jumps, or where the region ends
-        // deep inside the page away from the neighbouring edge.
-        bool steepStart = first > 0 || (!judge.openAtStart && depth[first] > judge.allowance);
-        bool steepEnd = i + 1 < count || (!judge.openAtEnd && depth[i] > judge.allowance);
-        bool shallow = deepest <= judge.allowance;
-        const auto attachedCount =
-            std::count(attached.begin() + first, attached.begin() + i + 1, true);
-        bool solid = 5 * attachedCount >= 4 * (i + 1 - first);
-        if (deepest <= judge.maximumDepth && (shallow || (solid && !(steepStart && steepEnd))))
-            band.push_back({first, i});
-        first = i + 1;
+        }
+        const int first = p;
+        while (p + 1 < count && usable(p + 1) &&
+               std::abs(depth[p + 1] - depth[p]) <= judge.steepRise)
+            ++p;
+        const int last = p++;
+        const int deepest = *std::max_element(depth.begin() + first, depth.begin() + last + 1);
+        // The page's corners count as the neighbouring edge's band: never a wall.
+        const bool wallBefore = first > 0 && depth[first] - depth[first - 1] > judge.steepRise;
+        const bool wallAfter = last + 1 < count && depth[last] - depth[last + 1] > judge.steepRise;
+        if (deepest <= judge.allowance || !(wallBefore && wallAfter))
+            band.push_back({first, last});
     }
     return band;
+}
+
+// A dark strip that runs from one edge's frame to the opposite one, close to a third edge
+// (a book's page edges, the shadow beside a page), is a band of that third edge that a
+// light gap kept from meeting its frame. Such strips are moved from `remnant` to `taken`.
+void TakeEdgeStrips(PIX *remnant, const PerEdge<uint32_t> &frame, const PerEdge<uint32_t> &limit,
+                    PIX *taken, PerEdge<uint32_t> &reach) {
+    const int width = pixGetWidth(remnant);
+    const int height = pixGetHeight(remnant);
+    PIXA *regions = nullptr;
+    BOXA *boxes = pixConnComp(remnant, &regions, 8);
+    const int count = boxes ? boxaGetCount(boxes) : 0;
+    for (int i = 0; i < count; ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+        const bool spansDown = y == static_cast<int>(frame[kTop]) &&
+                               y + h == height - static_cast<int>(frame[kBottom]);
+        const bool spansAcross =
+            x == static_cast<int>(frame[kLeft]) && x + w == width - static_cast<int>(frame[kRight]);
+        const PerEdge<uint32_t> strip = {
+            spansAcross && y + h <= static_cast<int>(limit[kTop]) ? static_cast<uint32_t>(y + h)
+                                                                  : 0,
+            spansAcross && y >= height - static_cast<int>(limit[kBottom])
+                ? static_cast<uint32_t>(height - y)
+                : 0,
+            spansDown && x + w <= static_cast<int>(limit[kLeft]) ? static_cast<uint32_t>(x + w) : 0,
+            spansDown && x >= width - static_cast<int>(limit[kRight])
+                ? static_cast<uint32_t>(width - x)
+                : 0};
+        for (Edge edge : kEdges) {
+            if (strip[edge] == 0)
+                continue;
+            PixPtr region(pixaGetPix(regions, i, L_CLONE));
+            if (!region)
+                break;
+            pixRasterop(taken, x, y, w, h, PIX_PAINT, region.get(), 0, 0);
+            pixRasterop(remnant, x, y, w, h, PIX_SUBTRACT, region.get(), 0, 0);
+            reach[edge] = std::max(reach[edge], strip[edge]);
+            break;
+        }
+    }
+    boxaDestroy(&boxes);
+    pixaDestroy(&regions);
 }
 
 } // namespace
@@ -155,71 +181,43 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     const PerEdge<uint32_t> frame = WhiteBands(peeled);
     const int allowance = std::max(16, std::min(width, height) / 50);
 
-    PIXA *regions = nullptr;
-    BOXA *boxes = pixConnComp(remnant.get(), &regions, 8);
-    const int count = boxes ? boxaGetCount(boxes) : 0;
-    for (int i = 0; i < count; ++i) {
-        l_int32 x = 0, y = 0, w = 0, h = 0;
-        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
-        const PerEdge<bool> touches = {
-            y == static_cast<int>(frame[kTop]), y + h == height - static_cast<int>(frame[kBottom]),
-            x == static_cast<int>(frame[kLeft]), x + w == width - static_cast<int>(frame[kRight])};
-        if (!touches[kTop] && !touches[kBottom] && !touches[kLeft] && !touches[kRight])
-            continue;
-        PixPtr region(pixaGetPix(regions, i, L_CLONE));
-        if (!region)
-            continue;
-        // A dark strip that runs from one edge's frame to the opposite one, close to a
-        // third edge (a book's page edges, the shadow beside a page), is a band of that
-        // third edge that a light gap kept from meeting its frame.
-        const bool spansDown = touches[kTop] && touches[kBottom];
-        const bool spansAcross = touches[kLeft] && touches[kRight];
-        const PerEdge<bool> strip = {spansAcross && y + h <= static_cast<int>(limit[kTop]),
-                                     spansAcross && y >= height - static_cast<int>(limit[kBottom]),
-                                     spansDown && x + w <= static_cast<int>(limit[kLeft]),
-                                     spansDown && x >= width - static_cast<int>(limit[kRight])};
-        if (auto edge = std::find(strip.begin(), strip.end(), true); edge != strip.end()) {
-            pixRasterop(taken.get(), x, y, w, h, PIX_PAINT, region.get(), 0, 0);
-            const auto which = static_cast<size_t>(edge - strip.begin());
-            const uint32_t reach = which == kTop      ? static_cast<uint32_t>(y + h)
-                                   : which == kBottom ? static_cast<uint32_t>(height - y)
-                                   : which == kLeft   ? static_cast<uint32_t>(x + w)
-                                                      : static_cast<uint32_t>(width - x);
-            outcome.reach[which] = std::max(outcome.reach[which], reach);
-            continue;
-        }
-        const Extent extent = MeasureExtent(region.get());
+    TakeEdgeStrips(remnant.get(), frame, limit, taken.get(), outcome.reach);
+    // All four edges judge the same picture before anything goes, so that one edge's runs
+    // cannot cut another edge's band loose from its frame; a second round then takes what
+    // only became reachable (the corner where two bands overlap).
+    const int words = pixGetWpl(remnant.get());
+    l_uint32 *data = pixGetData(remnant.get());
+    l_uint32 *takenData = pixGetData(taken.get());
+    struct Found {
+        EdgeView view;
+        std::vector<int> depth;
+        std::vector<Stretch> stretches;
+    };
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Found> found;
         for (Edge edge : kEdges) {
-            if (!touches[edge])
+            if (frame[edge] >= limit[edge])
                 continue;
-            const bool alongRows = edge == kTop || edge == kBottom;
-            Judge judge;
-            judge.allowance = allowance;
-            judge.steepRise = 2 * allowance;
-            judge.maximumDepth = static_cast<int>(limit[edge]) - static_cast<int>(frame[edge]);
-            judge.openAtStart = alongRows ? x == static_cast<int>(frame[kLeft])
-                                          : y == static_cast<int>(frame[kTop]);
-            judge.openAtEnd = alongRows ? x + w == width - static_cast<int>(frame[kRight])
-                                        : y + h == height - static_cast<int>(frame[kBottom]);
-            const std::vector<int> depth = DepthProfile(extent, edge, w, h);
-            const std::vector<bool> attached = Attached(extent, edge, w, h);
-            for (const Stretch &s : BandStretches(depth, attached, judge)) {
-                const int span = s.last - s.first + 1;
-                if (alongRows)
-                    pixRasterop(taken.get(), x + s.first, y, span, h, PIX_PAINT, region.get(),
-                                s.first, 0);
-                else
-                    pixRasterop(taken.get(), x, y + s.first, w, span, PIX_PAINT, region.get(), 0,
-                                s.first);
-                const int deepest =
-                    *std::max_element(depth.begin() + s.first, depth.begin() + s.last + 1);
-                outcome.reach[edge] =
-                    std::max(outcome.reach[edge], frame[edge] + static_cast<uint32_t>(deepest));
-            }
+            const EdgeView view{edge, width, height, frame};
+            Judge judge{allowance, 2 * allowance, static_cast<int>(limit[edge] - frame[edge])};
+            std::vector<int> depth = RunProfile(remnant.get(), view, judge.maximumDepth);
+            std::vector<Stretch> stretches = BandStretches(depth, judge);
+            found.push_back({view, std::move(depth), std::move(stretches)});
         }
+        for (const Found &f : found)
+            for (const Stretch &stretch : f.stretches)
+                for (int p = stretch.first; p <= stretch.last; ++p) {
+                    for (int d = 0; d < f.depth[p]; ++d) {
+                        int x = 0, y = 0;
+                        f.view.At(p, d, x, y);
+                        CLEAR_DATA_BIT(data + static_cast<size_t>(y) * words, x);
+                        SET_DATA_BIT(takenData + static_cast<size_t>(y) * words, x);
+                    }
+                    const Edge edge = f.view.edge;
+                    outcome.reach[edge] = std::max(outcome.reach[edge],
+                                                   frame[edge] + static_cast<uint32_t>(f.depth[p]));
+                }
     }
-    boxaDestroy(&boxes);
-    pixaDestroy(&regions);
 
     l_int32 removed = 0;
     pixCountPixels(taken.get(), &removed, nullptr);

@@ -1,16 +1,17 @@
 // The finishing step after the library's peeling. The library clears whole rows and
 // columns from each edge while they are mostly dark, so a band that is ragged, wedge-shaped
 // or skewed leaves dark slivers and corners beyond the last line it cleared. This step
-// takes away the dark regions of the peeled page that were connected, in the page as it
-// came in, to what the peeling cleared, and that reach no further into the page than a
-// border would:
-//  - a region no deeper than a small allowance beyond the cleared lines (ragged bumps);
-//  - a deeper region whose depth profile along its edge tapers off or runs into the
-//    neighbouring edge's cleared lines, as wedges and skewed edges do.
-// A region whose profile rises steeply on both sides (a photo, a box, a rule, a text
-// block standing against the band) is kept; where such a region hangs together with a
-// sliver, the profile is cut at the steep rise and only the sliver's stretch is taken.
-// Nothing beyond `limit` from an edge is ever taken.
+// looks only at the dark pixels that were connected, in the page as it came in, to what
+// the peeling cleared, and from each edge measures how far they run unbroken into the page
+// from the white frame the peeling left, position by position along the edge. It takes
+// those runs where they reach no further than a border would:
+//  - stretches no deeper than a small allowance (ragged bumps, cut-off specks);
+//  - deeper stretches that taper away or lie in a valley between deeper things (wedges,
+//    skewed edges, the band between the lines of a box standing on it),
+// but not a stretch that stands as a plateau above both of its neighbours (a picture, a
+// box, a rule or a text block standing on the band), and nothing beyond `limit`. A dark
+// strip running from one frame to the opposite one close to a third edge (a book's page
+// edges beside the page) is taken too.
 #ifndef TRIMORA_CLI_PIPELINE_BORDER_FINISHING_H
 #define TRIMORA_CLI_PIPELINE_BORDER_FINISHING_H
 
