@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "pix_bridge.h"
 
@@ -23,25 +24,55 @@ constexpr int kPaperPixelsPerTile = 12; // of the 64 in a tile of the half-size 
 constexpr int kPaperLevel = 200;
 constexpr int kInkLevel = 130;
 
-// A copy of `map` with its last column repeated `across` times and its last row `down`
-// times.
-PixPtr RepeatLastTile(PIX *map, int across, int down) {
-    const int width = pixGetWidth(map);
-    const int height = pixGetHeight(map);
-    PixPtr wider(pixCreate(width + across, height + down, pixGetDepth(map)));
-    if (!wider)
+// Ink where the grey level, divided by the paper's brightness and scaled to kPaperLevel,
+// stays below kInkLevel. The inverse map holds per tile the factor 256 * kPaperLevel /
+// paper, so a pixel is ink exactly when grey * factor < 256 * kInkLevel: one cut-off grey
+// level per tile, and no normalised copy of the page.
+PixPtr ThresholdThroughMap(PIX *grey, PIX *inverse) {
+    const int width = pixGetWidth(grey);
+    const int height = pixGetHeight(grey);
+    PixPtr dark(pixCreate(width, height, 1));
+    if (!dark)
         return nullptr;
-    pixRasterop(wider.get(), 0, 0, width, height, PIX_SRC, map, 0, 0);
-    for (int x = width; x < width + across; ++x)
-        pixRasterop(wider.get(), x, 0, 1, height, PIX_SRC, wider.get(), width - 1, 0);
-    for (int y = height; y < height + down; ++y)
-        pixRasterop(wider.get(), 0, y, width + across, 1, PIX_SRC, wider.get(), 0, height - 1);
-    return wider;
+    const int tilesAcross = pixGetWidth(inverse);
+    const int tilesDown = pixGetHeight(inverse);
+    std::vector<int> cut(static_cast<size_t>(tilesAcross));
+    const int greyWords = pixGetWpl(grey), darkWords = pixGetWpl(dark.get());
+    const int mapWords = pixGetWpl(inverse);
+    const l_uint32 *greyData = pixGetData(grey);
+    const l_uint32 *mapData = pixGetData(inverse);
+    l_uint32 *darkData = pixGetData(dark.get());
+    constexpr int kInkProduct = 256 * kInkLevel;
+    for (int y = 0; y < height; ++y) {
+        if (y % kTileHeight == 0) {
+            const l_uint32 *mapLine =
+                mapData + static_cast<size_t>(std::min(y / kTileHeight, tilesDown - 1)) * mapWords;
+            for (int t = 0; t < tilesAcross; ++t) {
+                const int factor = static_cast<int>(GET_DATA_TWO_BYTES(mapLine, t));
+                cut[static_cast<size_t>(t)] =
+                    factor == 0 ? 256 : (kInkProduct + factor - 1) / factor;
+            }
+        }
+        const l_uint32 *greyLine = greyData + static_cast<size_t>(y) * greyWords;
+        l_uint32 *darkLine = darkData + static_cast<size_t>(y) * darkWords;
+        for (int x0 = 0; x0 < width; x0 += 32) {
+            l_uint32 word = 0;
+            const int end = std::min(width, x0 + 32);
+            for (int x = x0; x < end; ++x) {
+                const int limit =
+                    cut[static_cast<size_t>(std::min(x / kTileWidth, tilesAcross - 1))];
+                if (static_cast<int>(GET_DATA_BYTE(greyLine, x)) < limit)
+                    word |= 0x80000000u >> (x - x0);
+            }
+            darkLine[x0 / 32] = word;
+        }
+    }
+    return dark;
 }
 
 // The paper-brightness map is made from a half-size copy (a quarter of the pixels to
 // look at) and applied to the full page.
-PixPtr NormaliseBackground(PIX *grey) {
+PixPtr NormaliseAndThreshold(PIX *grey) {
     PixPtr half(pixScaleAreaMap2(grey));
     if (!half)
         return nullptr;
@@ -53,19 +84,7 @@ PixPtr NormaliseBackground(PIX *grey) {
     PixPtr inverse(pixGetInvBackgroundMap(paper.get(), kPaperLevel, 2, 1));
     if (!inverse)
         return nullptr;
-    // An odd width or height loses a pixel in the half-size copy, and with it possibly a
-    // tile: repeat the last tile so that the map covers every pixel of the page.
-    const int tilesAcross = (pixGetWidth(grey) + kTileWidth - 1) / kTileWidth;
-    const int tilesDown = (pixGetHeight(grey) + kTileHeight - 1) / kTileHeight;
-    const int missingAcross = tilesAcross - pixGetWidth(inverse.get());
-    const int missingDown = tilesDown - pixGetHeight(inverse.get());
-    if (missingAcross > 0 || missingDown > 0) {
-        inverse =
-            RepeatLastTile(inverse.get(), std::max(0, missingAcross), std::max(0, missingDown));
-        if (!inverse)
-            return nullptr;
-    }
-    return PixPtr(pixApplyInvBackgroundGrayMap(grey, inverse.get(), kTileWidth, kTileHeight));
+    return ThresholdThroughMap(grey, inverse.get());
 }
 
 PixPtr Threshold(const CxImage &page, const ThresholdSettings &settings) {
@@ -74,10 +93,10 @@ PixPtr Threshold(const CxImage &page, const ThresholdSettings &settings) {
         return nullptr;
     if (settings.rule == ThresholdRule::Fixed)
         return PixPtr(pixThresholdToBinary(grey.get(), settings.level));
-    PixPtr normalised = NormaliseBackground(grey.get());
-    if (!normalised) // a page too small for a map of its paper
+    PixPtr dark = NormaliseAndThreshold(grey.get());
+    if (!dark) // a page too small for a map of its paper
         return PixPtr(pixThresholdToBinary(grey.get(), 128));
-    return PixPtr(pixThresholdToBinary(normalised.get(), kInkLevel));
+    return dark;
 }
 
 } // namespace

@@ -44,7 +44,8 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
         if (!before || !after)
             return OutOfMemory(error);
         findings.peeledBand = WhiteBands(after.get());
-        findings.peelingRemoved = DarkCount(before.get()) - DarkCount(after.get());
+        const uint64_t darkBefore = DarkCount(before.get());
+        findings.peelingRemoved = darkBefore - DarkCount(after.get());
         if (!settings.peelOnly) {
             const PerEdge<uint32_t> limit =
                 BandLimits(page.GetWidth(), page.GetHeight(), settings.maxBandPercent);
@@ -60,6 +61,14 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             findings.guardEdges = guard.edges;
             if (!StoreDarkPixels(after.get(), result))
                 return OutOfMemory(error);
+            // The statistics from the pictures at hand; a second look at the pixels
+            // (MeasurePage) would cost as much as the finishing itself.
+            const PerEdge<uint32_t> white = WhiteBands(after.get());
+            statistics.blankTop = white[kTop];
+            statistics.blankBottom = white[kBottom];
+            statistics.blankLeft = white[kLeft];
+            statistics.blankRight = white[kRight];
+            statistics.pixelsCleared = darkBefore - DarkCount(after.get());
         }
         if (!removedPicture.empty() &&
             !WriteRemovedPicture(before.get(), after.get(), removedPicture, error))
@@ -67,7 +76,8 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
     }
     result.SetXDPI(dpiOverride > 0 ? dpiOverride : page.GetXDPI());
     result.SetYDPI(dpiOverride > 0 ? dpiOverride : page.GetYDPI());
-    statistics = MeasurePage(page, result);
+    if (!findings.finishingRan)
+        statistics = MeasurePage(page, result);
     return true;
 }
 

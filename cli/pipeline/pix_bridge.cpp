@@ -2,7 +2,6 @@
 #include "pix_bridge.h"
 
 #include <mutex>
-#include <vector>
 
 namespace cli::pipeline {
 
@@ -48,13 +47,16 @@ PixPtr DarkPixelsOf(const CxImage &oneBit) {
     const uint32_t words = static_cast<uint32_t>(pixGetWpl(pix.get()));
     const uint32_t invert = DarkerIsIndexZero(oneBit) ? 0xFFFFFFFFu : 0u;
     l_uint32 *data = pixGetData(pix.get());
+    // The fill bits after the last pixel of a row must be 0 in a PIX.
+    const uint32_t lastWordMask = width % 32 ? ~(0xFFFFFFFFu >> (width % 32)) : 0xFFFFFFFFu;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t *row = oneBit.GetRow(y);
         l_uint32 *line = data + static_cast<size_t>(y) * words;
         for (uint32_t w = 0; w < words; ++w)
             line[w] = WordFromBytes(row + 4 * w) ^ invert;
+        if (words > 0)
+            line[words - 1] &= lastWordMask;
     }
-    pixSetPadBits(pix.get(), 0);
     return pix;
 }
 
@@ -97,22 +99,19 @@ PixPtr GreyOf(const CxImage &image) {
     }
     const uint32_t words = static_cast<uint32_t>(pixGetWpl(pix.get()));
     l_uint32 *data = pixGetData(pix.get());
-    std::vector<uint8_t> grey(static_cast<size_t>(words) * 4, 0);
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t *row = image.GetRow(y);
+        l_uint32 *line = data + static_cast<size_t>(y) * words;
         if (bpp == 24) {
             for (uint32_t x = 0; x < width; ++x)
-                grey[x] = greyOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                SET_DATA_BYTE(line, x, greyOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
         } else if (bpp == 8) {
             for (uint32_t x = 0; x < width; ++x)
-                grey[x] = paletteGrey[row[x]];
+                SET_DATA_BYTE(line, x, paletteGrey[row[x]]);
         } else {
             for (uint32_t x = 0; x < width; ++x)
-                grey[x] = paletteGrey[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
+                SET_DATA_BYTE(line, x, paletteGrey[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F]);
         }
-        l_uint32 *line = data + static_cast<size_t>(y) * words;
-        for (uint32_t w = 0; w < words; ++w)
-            line[w] = WordFromBytes(grey.data() + 4 * w);
     }
     return pix;
 }

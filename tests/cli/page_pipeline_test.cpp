@@ -180,6 +180,24 @@ TEST(Guard, AnOrdinaryPageIsNotFlagged) {
     EXPECT_GT(findings.finishedReach[cli::pipeline::kTop], 60u);
 }
 
+// The finishing path counts from its own pictures; the numbers must be MeasurePage's.
+TEST(Statistics, AreThoseOfTheFinishedPage) {
+    CxImage page, result;
+    MakePage(DrawBands(), page);
+    cli::PageStatistics statistics;
+    PageFindings findings;
+    std::string error;
+    ASSERT_TRUE(
+        RunPagePipeline(page, PipelineSettings{}, 0, {}, result, statistics, findings, error));
+    const cli::PageStatistics measured = cli::MeasurePage(page, result);
+    EXPECT_EQ(statistics.blankTop, measured.blankTop);
+    EXPECT_EQ(statistics.blankBottom, measured.blankBottom);
+    EXPECT_EQ(statistics.blankLeft, measured.blankLeft);
+    EXPECT_EQ(statistics.blankRight, measured.blankRight);
+    EXPECT_EQ(statistics.pixelsCleared, measured.pixelsCleared);
+    EXPECT_EQ(statistics.pixelsCleared, findings.peelingRemoved + findings.finishingRemoved);
+}
+
 TEST(PeelOnly, IsTheLibrarysResultExactly) {
     CxImage page;
     std::mt19937 random(3);
