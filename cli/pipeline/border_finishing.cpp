@@ -146,6 +146,23 @@ void TakeEdgeStrips(PIX *remnant, const PerEdge<uint32_t> &frame, const PerEdge<
     pixaDestroy(&regions);
 }
 
+// The runs leave the band's frayed inner edge behind as specks that touched it only
+// sideways. Small pieces of what is left that touch what was taken go with it.
+void TakeLooseSpecks(PIX *remnant, PIX *taken, int largest) {
+    PixPtr near(pixDilateBrick(nullptr, taken, 3, 3));
+    if (!near)
+        return;
+    pixAnd(near.get(), near.get(), remnant);
+    PixPtr touching(pixSeedfillBinary(nullptr, near.get(), remnant, 8));
+    if (!touching)
+        return;
+    l_int32 changed = 0;
+    PixPtr specks(pixSelectBySize(touching.get(), largest, largest, 8, L_SELECT_IF_BOTH,
+                                  L_SELECT_IF_LTE, &changed));
+    if (specks)
+        pixOr(taken, taken, specks.get());
+}
+
 } // namespace
 
 PerEdge<uint32_t> WhiteBands(PIX *page) {
@@ -218,6 +235,8 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
                                                    frame[edge] + static_cast<uint32_t>(f.depth[p]));
                 }
     }
+
+    TakeLooseSpecks(remnant.get(), taken.get(), allowance / 2);
 
     l_int32 removed = 0;
     pixCountPixels(taken.get(), &removed, nullptr);
