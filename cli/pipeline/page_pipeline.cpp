@@ -76,8 +76,13 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
     }
     result.SetXDPI(dpiOverride > 0 ? dpiOverride : page.GetXDPI());
     result.SetYDPI(dpiOverride > 0 ? dpiOverride : page.GetYDPI());
-    if (!findings.finishingRan)
+    if (!findings.finishingRan) {
+        // The library's result alone: what it cleared is all that went.
         statistics = MeasurePage(page, result);
+        findings.peelingRemoved = statistics.pixelsCleared;
+        findings.peeledBand = {statistics.blankTop, statistics.blankBottom, statistics.blankLeft,
+                               statistics.blankRight};
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "removed_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <vector>
 
@@ -18,7 +19,7 @@ void CountRow(const l_uint32 *line, int words, int width, int scale, uint32_t *c
     for (int w = 0; w < words; ++w) {
         l_uint32 word = line[w];
         while (word != 0) {
-            const int bit = __builtin_clz(word);
+            const int bit = std::countl_zero(word);
             word &= ~(0x80000000u >> bit);
             const int x = 32 * w + bit;
             if (x < width)
