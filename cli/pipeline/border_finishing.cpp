@@ -188,6 +188,8 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     PixPtr cleared(pixSubtract(nullptr, original, peeled));
     PixPtr band(cleared ? pixSeedfillBinary(nullptr, cleared.get(), original, 8) : nullptr);
     PixPtr remnant(band ? pixAnd(nullptr, band.get(), peeled) : nullptr);
+    cleared.reset(); // a page's worth each: hold no more of them than needed
+    band.reset();
     PixPtr taken(pixCreate(width, height, 1));
     if (!remnant || !taken) {
         outcome.failed = true;
