@@ -44,22 +44,31 @@ struct EdgeView {
     }
 };
 
-// How far dark pixels run unbroken from the frame into the page, position by position;
-// a run longer than `longest` is cut there (it is too deep to be band anyway).
-std::vector<int> RunProfile(PIX *remnant, const EdgeView &view, int longest) {
-    const int words = pixGetWpl(remnant);
-    const l_uint32 *data = pixGetData(remnant);
-    std::vector<int> depth(static_cast<size_t>(std::max(0, view.Positions())), 0);
-    for (size_t p = 0; p < depth.size(); ++p) {
+bool DarkAt(const l_uint32 *data, int words, const EdgeView &view, int p, int d) {
+    int x = 0, y = 0;
+    view.At(p, d, x, y);
+    return x >= 0 && y >= 0 && x < view.width && y < view.height &&
+           GET_DATA_BIT(data + static_cast<size_t>(y) * words, x);
+}
+
+// How far dark pixels run unbroken from the frame into the page, position by position; a
+// run longer than `longest` is cut there (too deep to be band). Only
+// runs that start next to a dark pixel the peeling cleared (in `original`, the last cleared
+// line) count: anything else at the frame was never joined to a band.
+std::vector<int> RunProfile(PIX *page, PIX *original, const EdgeView &view, int longest) {
+    const int words = pixGetWpl(page);
+    const l_uint32 *data = pixGetData(page);
+    const l_uint32 *before = pixGetData(original);
+    const int count = std::max(0, view.Positions());
+    std::vector<int> depth(static_cast<size_t>(count), 0);
+    for (int p = 0; p < count; ++p) {
+        if (!DarkAt(before, words, view, p, -1) && !DarkAt(before, words, view, p - 1, -1) &&
+            !DarkAt(before, words, view, p + 1, -1))
+            continue;
         int d = 0;
-        for (; d <= longest; ++d) {
-            int x = 0, y = 0;
-            view.At(static_cast<int>(p), d, x, y);
-            if (x < 0 || y < 0 || x >= view.width || y >= view.height ||
-                !GET_DATA_BIT(data + static_cast<size_t>(y) * words, x))
-                break;
-        }
-        depth[p] = d;
+        while (d <= longest && DarkAt(data, words, view, p, d))
+            ++d;
+        depth[static_cast<size_t>(p)] = d;
     }
     return depth;
 }
@@ -105,62 +114,77 @@ std::vector<Stretch> BandStretches(const std::vector<int> &depth, const Judge &j
 
 // A dark strip that runs from one edge's frame to the opposite one, close to a third edge
 // (a book's page edges, the shadow beside a page), is a band of that third edge that a
-// light gap kept from meeting its frame. Such strips are moved from `remnant` to `taken`.
-void TakeEdgeStrips(PIX *remnant, const PerEdge<uint32_t> &frame, const PerEdge<uint32_t> &limit,
-                    PIX *taken, PerEdge<uint32_t> &reach) {
-    const int width = pixGetWidth(remnant);
-    const int height = pixGetHeight(remnant);
-    PIXA *regions = nullptr;
-    BOXA *boxes = pixConnComp(remnant, &regions, 8);
-    const int count = boxes ? boxaGetCount(boxes) : 0;
-    for (int i = 0; i < count; ++i) {
-        l_int32 x = 0, y = 0, w = 0, h = 0;
-        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
-        const bool spansDown = y == static_cast<int>(frame[kTop]) &&
-                               y + h == height - static_cast<int>(frame[kBottom]);
-        const bool spansAcross =
-            x == static_cast<int>(frame[kLeft]) && x + w == width - static_cast<int>(frame[kRight]);
-        const PerEdge<uint32_t> strip = {
-            spansAcross && y + h <= static_cast<int>(limit[kTop]) ? static_cast<uint32_t>(y + h)
-                                                                  : 0,
-            spansAcross && y >= height - static_cast<int>(limit[kBottom])
-                ? static_cast<uint32_t>(height - y)
-                : 0,
-            spansDown && x + w <= static_cast<int>(limit[kLeft]) ? static_cast<uint32_t>(x + w) : 0,
-            spansDown && x >= width - static_cast<int>(limit[kRight])
-                ? static_cast<uint32_t>(width - x)
-                : 0};
-        for (Edge edge : kEdges) {
-            if (strip[edge] == 0)
+// light gap kept from meeting its frame, if it is on average at least a quarter of
+// `thickest` thick (a printed rule is thinner). Each edge's zone, between its frame and its
+// limit, is searched only when both opposite frame lines hold something dark there.
+void TakeEdgeStrips(PIX *page, const PerEdge<uint32_t> &frame, const PerEdge<uint32_t> &limit,
+                    int thickest, PIX *taken, PerEdge<uint32_t> &reach) {
+    const int width = pixGetWidth(page);
+    const int height = pixGetHeight(page);
+    const int innerLeft = static_cast<int>(frame[kLeft]);
+    const int innerTop = static_cast<int>(frame[kTop]);
+    const int innerWidth = width - innerLeft - static_cast<int>(frame[kRight]);
+    const int innerHeight = height - innerTop - static_cast<int>(frame[kBottom]);
+    for (Edge edge : kEdges) {
+        if (frame[edge] >= limit[edge])
+            continue;
+        const int depth = static_cast<int>(limit[edge] - frame[edge]);
+        const bool across = edge == kTop || edge == kBottom; // strips run left to right
+        const int zoneX = edge == kRight ? width - static_cast<int>(limit[kRight]) : innerLeft;
+        const int zoneY = edge == kBottom ? height - static_cast<int>(limit[kBottom]) : innerTop;
+        const int zoneW = across ? innerWidth : depth;
+        const int zoneH = across ? depth : innerHeight;
+        if (zoneW <= 0 || zoneH <= 0)
+            continue;
+        // Both ends of such a strip lie on the opposite frame lines.
+        BOX *endA = across ? boxCreate(zoneX, zoneY, 1, zoneH) : boxCreate(zoneX, zoneY, zoneW, 1);
+        BOX *endB = across ? boxCreate(zoneX + zoneW - 1, zoneY, 1, zoneH)
+                           : boxCreate(zoneX, zoneY + zoneH - 1, zoneW, 1);
+        l_int32 countA = 0, countB = 0;
+        pixCountPixelsInRect(page, endA, &countA, nullptr);
+        pixCountPixelsInRect(page, endB, &countB, nullptr);
+        boxDestroy(&endA);
+        boxDestroy(&endB);
+        if (countA == 0 || countB == 0)
+            continue;
+        BOX *zoneBox = boxCreate(zoneX, zoneY, zoneW, zoneH);
+        PixPtr zone(pixClipRectangle(page, zoneBox, nullptr));
+        boxDestroy(&zoneBox);
+        if (!zone)
+            continue;
+        PIXA *regions = nullptr;
+        BOXA *boxes = pixConnComp(zone.get(), &regions, 8);
+        const int count = boxes ? boxaGetCount(boxes) : 0;
+        for (int i = 0; i < count; ++i) {
+            l_int32 x = 0, y = 0, w = 0, h = 0;
+            boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+            const bool spans = across ? x == 0 && x + w == zoneW : y == 0 && y + h == zoneH;
+            // It must end inside the zone on the page's side, or it goes on into the page.
+            const bool inside = edge == kTop      ? y + h < zoneH
+                                : edge == kBottom ? y > 0
+                                : edge == kLeft   ? x + w < zoneW
+                                                  : x > 0;
+            if (!spans || !inside)
                 continue;
             PixPtr region(pixaGetPix(regions, i, L_CLONE));
             if (!region)
-                break;
-            pixRasterop(taken, x, y, w, h, PIX_PAINT, region.get(), 0, 0);
-            pixRasterop(remnant, x, y, w, h, PIX_SUBTRACT, region.get(), 0, 0);
-            reach[edge] = std::max(reach[edge], strip[edge]);
-            break;
+                continue;
+            // A printed rule is a thin line; the strips beside a page are thick.
+            l_int32 dark = 0;
+            pixCountPixels(region.get(), &dark, nullptr);
+            if (4 * dark < thickest * (across ? w : h))
+                continue;
+            pixRasterop(taken, zoneX + x, zoneY + y, w, h, PIX_PAINT, region.get(), 0, 0);
+            pixRasterop(page, zoneX + x, zoneY + y, w, h, PIX_SUBTRACT, region.get(), 0, 0);
+            const uint32_t strip = edge == kTop      ? static_cast<uint32_t>(zoneY + y + h)
+                                   : edge == kBottom ? static_cast<uint32_t>(height - zoneY - y)
+                                   : edge == kLeft   ? static_cast<uint32_t>(zoneX + x + w)
+                                                     : static_cast<uint32_t>(width - zoneX - x);
+            reach[edge] = std::max(reach[edge], strip);
         }
+        boxaDestroy(&boxes);
+        pixaDestroy(&regions);
     }
-    boxaDestroy(&boxes);
-    pixaDestroy(&regions);
-}
-
-// The runs leave the band's frayed inner edge behind as specks that touched it only
-// sideways. Small pieces of what is left that touch what was taken go with it.
-void TakeLooseSpecks(PIX *remnant, PIX *taken, int largest) {
-    PixPtr near(pixDilateBrick(nullptr, taken, 3, 3));
-    if (!near)
-        return;
-    pixAnd(near.get(), near.get(), remnant);
-    PixPtr touching(pixSeedfillBinary(nullptr, near.get(), remnant, 8));
-    if (!touching)
-        return;
-    l_int32 changed = 0;
-    PixPtr specks(pixSelectBySize(touching.get(), largest, largest, 8, L_SELECT_IF_BOTH,
-                                  L_SELECT_IF_LTE, &changed));
-    if (specks)
-        pixOr(taken, taken, specks.get());
 }
 
 } // namespace
@@ -185,27 +209,21 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     l_int32 empty = 1;
     if (pixZero(peeled, &empty) != 0 || empty)
         return outcome;
-    PixPtr cleared(pixSubtract(nullptr, original, peeled));
-    PixPtr band(cleared ? pixSeedfillBinary(nullptr, cleared.get(), original, 8) : nullptr);
-    PixPtr remnant(band ? pixAnd(nullptr, band.get(), peeled) : nullptr);
-    cleared.reset(); // a page's worth each: hold no more of them than needed
-    band.reset();
     PixPtr taken(pixCreate(width, height, 1));
-    if (!remnant || !taken) {
+    if (!taken) {
         outcome.failed = true;
         return outcome;
     }
-    // Everything dark still connected to what the peeling cleared starts right at the
-    // white frame it left.
+    // Everything dark still joined to what the peeling cleared starts right at the white
+    // frame it left.
     const PerEdge<uint32_t> frame = WhiteBands(peeled);
     const int allowance = std::max(16, std::min(width, height) / 50);
 
-    TakeEdgeStrips(remnant.get(), frame, limit, taken.get(), outcome.reach);
     // All four edges judge the same picture before anything goes, so that one edge's runs
     // cannot cut another edge's band loose from its frame; a second round then takes what
     // only became reachable (the corner where two bands overlap).
-    const int words = pixGetWpl(remnant.get());
-    l_uint32 *data = pixGetData(remnant.get());
+    const int words = pixGetWpl(peeled);
+    l_uint32 *data = pixGetData(peeled);
     l_uint32 *takenData = pixGetData(taken.get());
     struct Found {
         EdgeView view;
@@ -215,11 +233,11 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     for (int round = 0; round < 2; ++round) {
         std::vector<Found> found;
         for (Edge edge : kEdges) {
-            if (frame[edge] >= limit[edge])
+            if (frame[edge] == 0 || frame[edge] >= limit[edge])
                 continue;
             const EdgeView view{edge, width, height, frame};
             Judge judge{allowance, 2 * allowance, static_cast<int>(limit[edge] - frame[edge])};
-            std::vector<int> depth = RunProfile(remnant.get(), view, judge.maximumDepth);
+            std::vector<int> depth = RunProfile(peeled, original, view, judge.maximumDepth);
             std::vector<Stretch> stretches = BandStretches(depth, judge);
             found.push_back({view, std::move(depth), std::move(stretches)});
         }
@@ -229,21 +247,22 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
                     for (int d = 0; d < f.depth[p]; ++d) {
                         int x = 0, y = 0;
                         f.view.At(p, d, x, y);
-                        CLEAR_DATA_BIT(data + static_cast<size_t>(y) * words, x);
-                        SET_DATA_BIT(takenData + static_cast<size_t>(y) * words, x);
+                        l_uint32 *line = data + static_cast<size_t>(y) * words;
+                        if (GET_DATA_BIT(line, x)) {
+                            CLEAR_DATA_BIT(line, x);
+                            SET_DATA_BIT(takenData + static_cast<size_t>(y) * words, x);
+                        }
                     }
                     const Edge edge = f.view.edge;
                     outcome.reach[edge] = std::max(outcome.reach[edge],
                                                    frame[edge] + static_cast<uint32_t>(f.depth[p]));
                 }
     }
-
-    TakeLooseSpecks(remnant.get(), taken.get(), allowance / 2);
+    TakeEdgeStrips(peeled, frame, limit, allowance, taken.get(), outcome.reach);
 
     l_int32 removed = 0;
     pixCountPixels(taken.get(), &removed, nullptr);
     outcome.removed = static_cast<uint64_t>(removed);
-    pixSubtract(peeled, peeled, taken.get());
     return outcome;
 }
 
