@@ -17,6 +17,7 @@
 #include "load_failure_text.h"
 #include "output_naming.h"
 #include "page_preparation.h"
+#include "removed_picture.h"
 
 namespace cli {
 
@@ -172,10 +173,16 @@ class Batch {
         auto result = std::make_unique<CxImage>();
         std::string error;
         if (!PreparePage(page, error) ||
-            !CleanPage(page, *result, record.statistics, options_.dpi, error)) {
+            !pipeline::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
+                                       RemovedPicturePathFor(file, job.page), *result,
+                                       record.statistics, record.findings, error)) {
             Fail(file, job.page, error);
             return;
         }
+        if (record.findings.guardFlagged)
+            progress_.PageFlagged(file.input->path.string(), job.page, PageCountOf(file),
+                                  pipeline::FlaggedEdgesText(record.findings),
+                                  options_.pipeline.settings.maxBandPercent);
         record.ok = true;
         record.width = result->GetWidth();
         record.height = result->GetHeight();
@@ -186,6 +193,19 @@ class Batch {
             QueueTiffPage(file, job.page, std::move(result), record);
         else
             WritePageFile(file, job.page, *result, record);
+    }
+
+    uint32_t PageCountOf(FileState &file) {
+        std::lock_guard<std::mutex> lock(file.mutex);
+        return std::max<uint32_t>(1, file.pageCount);
+    }
+
+    fs::path RemovedPicturePathFor(FileState &file, uint32_t page) {
+        if (options_.pipeline.showRemovedDir.empty())
+            return {};
+        const uint32_t pages = PageCountOf(file);
+        return pipeline::RemovedPicturePath(options_.pipeline.showRemovedDir, *file.input,
+                                            pages > 1 ? page + 1 : 0);
     }
 
     void LearnPageCount(FileState &file, size_t fileIndex, uint32_t pages) {

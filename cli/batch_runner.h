@@ -13,6 +13,7 @@
 #include "clean_options.h"
 #include "input_collector.h"
 #include "page_cleaner.h"
+#include "page_pipeline.h"
 #include "progress_display.h"
 
 namespace cli {
@@ -25,6 +26,7 @@ struct PageRecord {
     uint32_t width = 0;
     uint32_t height = 0;
     PageStatistics statistics;
+    pipeline::PageFindings findings;
     double seconds = 0;
 };
 

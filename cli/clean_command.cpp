@@ -13,6 +13,7 @@
 #include "interrupt_flag.h"
 #include "output_plan.h"
 #include "progress_display.h"
+#include "shard.h"
 
 namespace cli {
 
@@ -63,7 +64,13 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
     }
     for (const auto &problem : problems)
         progress.Error(problem.input + ": " + problem.message);
-    if (files.empty() && problems.empty()) {
+    const bool foundAny = !files.empty();
+    // Output names were planned over every input, so a file gets the same name whichever
+    // share it falls in. An empty share is no failure: a job runner may start more shares
+    // than there are files.
+    if (options->pipeline.shard)
+        files = pipeline::SelectShard(std::move(files), *options->pipeline.shard);
+    if (!foundAny && problems.empty()) {
         progress.Error("no image files found in the inputs");
         return kExitFailed;
     }

@@ -25,7 +25,8 @@ const char *CleanUsage() {
            "INPUT is an image file, a folder (searched recursively) or '-' to read a\n"
            "list of paths, one per line, from standard input. Every page of a multi-page\n"
            "TIFF is cleaned; other files give their first image. Colour and grey pages are\n"
-           "reduced to black and white (nearest colour) first.\n"
+           "reduced to black and white first, then each page's borders are peeled by the\n"
+           "border library and what it leaves along the edges is finished off.\n"
            "\n"
            "Options:\n"
            "  -o, --output DIR     write into DIR (mirroring the folders given as input)\n"
@@ -39,7 +40,23 @@ const char *CleanUsage() {
            "                       input's resolution\n"
            "      --overwrite      replace existing output files and report\n"
            "      --report FILE    write a JSON report: per page, the blank band left at\n"
-           "                       each edge, the dark pixels cleared and the time taken\n"
+           "                       each edge, the dark pixels cleared and the time taken,\n"
+           "                       how far the bands reached per edge, what each step\n"
+           "                       removed and whether the page was flagged\n"
+           "      --threshold RULE how colour and grey pages become black and white:\n"
+           "                       adaptive (default: evens out the paper's brightness,\n"
+           "                       then splits ink from paper), nearest (the viewer's rule,\n"
+           "                       white when R + G + B >= 383) or a grey level from 1 to\n"
+           "                       255 (white from that level up); 1-bit pages are kept\n"
+           "      --peel-only      the border library's result unchanged: no finishing of\n"
+           "                       the slivers, wedges and corners it leaves, no guard\n"
+           "      --max-band PCT   bands reach at most PCT % of the page's height or width\n"
+           "                       from an edge (1-50, default 25); a page whose bands would\n"
+           "                       reach further keeps everything beyond and is flagged\n"
+           "      --show-removed DIR  write for each page a small PNG into DIR: the kept\n"
+           "                       page in grey and black, the removed pixels in red\n"
+           "      --shard K/N      clean only the K-th of N shares of the inputs (sorted by\n"
+           "                       path, every N-th file; a file's pages stay together)\n"
            "  -q, --quiet          print errors only\n"
            "  -h, --help           show this help\n"
            "\n"
@@ -184,6 +201,11 @@ std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &ar
                 return std::nullopt;
             }
             options.dpi = static_cast<int>(dpi);
+        } else if (auto match = pipeline::ParsePipelineOption(argument, takeValue, hasInlineValue,
+                                                              options.pipeline, error);
+                   match != pipeline::OptionMatch::NotOurs) {
+            if (match == pipeline::OptionMatch::Failed)
+                return std::nullopt;
         } else {
             error = "unknown option " + argument;
             return std::nullopt;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pipeline_options.h"
+
 namespace cli {
 
 enum class OutputKind { Tiff, Png, Pbm };
@@ -19,7 +21,8 @@ struct CleanOptions {
     int dpi = 0;       // 0: keep the input's resolution
     bool overwrite = false;
     bool quiet = false;
-    std::string reportPath; // empty: no report
+    std::string reportPath;             // empty: no report
+    pipeline::PipelineOptions pipeline; // threshold, finishing, guard, pictures, shard
     bool help = false;
 };
 

@@ -1,5 +1,6 @@
 // The JSON report of the batch tool; see clean_report.h.
 #include "clean_report.h"
+#include "findings_json.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -156,13 +157,13 @@ std::string FormatReport(const BatchResult &result) {
                 std::snprintf(buffer, sizeof buffer,
                               "\"page\": %u, \"ok\": true, \"width\": %u, \"height\": %u, "
                               "\"blank_band\": {\"top\": %u, \"bottom\": %u, \"left\": %u, "
-                              "\"right\": %u}, \"pixels_cleared\": %llu, \"seconds\": %.4f}",
+                              "\"right\": %u}, \"pixels_cleared\": %llu, \"seconds\": %.4f",
                               page.page + 1, page.width, page.height, page.statistics.blankTop,
                               page.statistics.blankBottom, page.statistics.blankLeft,
                               page.statistics.blankRight,
                               static_cast<unsigned long long>(page.statistics.pixelsCleared),
                               page.seconds);
-                out += buffer;
+                out += buffer + pipeline::FindingsJson(page.findings) + "}";
             } else {
                 std::snprintf(buffer, sizeof buffer,
                               "\"page\": %u, \"ok\": false, \"error\": ", page.page + 1);

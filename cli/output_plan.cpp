@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "output_naming.h"
+#include "pipeline/removed_picture.h"
 
 namespace cli {
 
@@ -39,6 +40,20 @@ std::optional<fs::path> PageBase(const fs::path &path) {
     if (dot - digits < 4 || digits < 2 || name.compare(digits - 2, 2, "-p") != 0)
         return std::nullopt;
     return path.parent_path() / (name.substr(0, digits - 2) + name.substr(dot));
+}
+
+// For a picture name NAME-pNNNN.removed.png, the single-page picture name NAME.removed.png.
+std::optional<fs::path> PicturePageBase(const fs::path &path) {
+    static const std::string kSuffix = ".removed.png";
+    std::string name = path.filename().string();
+    if (name.size() <= kSuffix.size() ||
+        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return std::nullopt;
+    std::optional<fs::path> base =
+        PageBase(path.parent_path() / (name.substr(0, name.size() - kSuffix.size()) + ".png"));
+    if (!base)
+        return std::nullopt;
+    return base->parent_path() / (base->stem().string() + kSuffix);
 }
 
 using FileId = std::pair<dev_t, ino_t>;
@@ -74,6 +89,7 @@ class Planner {
         for (size_t i = 0; i < files_.size(); ++i)
             CheckAgainstInputs(i, Key(OutputPathFor(files_[i], options_)));
         CheckReport();
+        CheckRemovedPictures();
         return messages_;
     }
 
@@ -163,6 +179,39 @@ class Planner {
                 return;
             }
         }
+    }
+
+    // The pictures of --show-removed are outputs of the run too: none may replace an input,
+    // and no two inputs may share one.
+    void CheckRemovedPictures() {
+        const std::string &folder = options_.pipeline.showRemovedDir;
+        if (folder.empty())
+            return;
+        std::map<fs::path, size_t> inputPictureBases;
+        for (const auto &[key, index] : inputs_)
+            if (auto base = PicturePageBase(key))
+                inputPictureBases.emplace(*base, index);
+        std::map<fs::path, std::vector<size_t>> pictures;
+        for (size_t i = 0; i < files_.size(); ++i) {
+            fs::path picture = Key(pipeline::RemovedPicturePath(folder, files_[i], 0));
+            pictures[picture].push_back(i);
+            std::optional<size_t> input = InputAt(picture);
+            if (!input)
+                if (auto found = inputPictureBases.find(picture); found != inputPictureBases.end())
+                    input = found->second;
+            if (input)
+                messages_.push_back("the picture of what was removed from " +
+                                    files_[i].path.string() + ", " + picture.string() +
+                                    ", would replace " + files_[*input].path.string() +
+                                    ", an input of this run");
+        }
+        for (const auto &[picture, members] : pictures)
+            if (members.size() > 1) {
+                std::string text = "--show-removed name collision: ";
+                for (size_t m = 0; m < members.size(); ++m)
+                    text += (m ? ", " : "") + files_[members[m]].path.string();
+                messages_.push_back(text + " would all be drawn to " + picture.string());
+            }
     }
 
     void CheckPlaces() {

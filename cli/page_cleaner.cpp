@@ -78,13 +78,17 @@ bool CleanPage(CxImage &page, CxImage &result, PageStatistics &statistics, int d
     }
     if (!RemoveBordersWithLibrary(page, result, error))
         return false;
-    // A page whose file gave no resolution keeps none, rather than claiming 96 dpi.
-    if (dpiOverride > 0 || page.ResolutionIsStated()) {
-        result.SetXDPI(dpiOverride > 0 ? dpiOverride : page.GetXDPI());
-        result.SetYDPI(dpiOverride > 0 ? dpiOverride : page.GetYDPI());
-    }
+    CarryResolution(page, result, dpiOverride);
     statistics = MeasurePage(page, result);
     return true;
+}
+
+void CarryResolution(const CxImage &page, CxImage &result, int dpiOverride) {
+    // A page whose file gave no resolution keeps none, rather than claiming 96 dpi.
+    if (dpiOverride <= 0 && !page.ResolutionIsStated())
+        return;
+    result.SetXDPI(dpiOverride > 0 ? dpiOverride : page.GetXDPI());
+    result.SetYDPI(dpiOverride > 0 ? dpiOverride : page.GetYDPI());
 }
 
 PageStatistics MeasurePage(const CxImage &input, const CxImage &result) {

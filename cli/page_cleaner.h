@@ -34,6 +34,10 @@ bool RemoveBordersWithLibrary(const CxImage &oneBit, CxImage &result, std::strin
 bool CleanPage(CxImage &page, CxImage &result, PageStatistics &statistics, int dpiOverride,
                std::string &error);
 
+// Gives the result the page's resolution, which the library's DIB does not carry, or
+// `dpiOverride` when it is > 0; a page whose file stated none leaves the result without one.
+void CarryResolution(const CxImage &page, CxImage &result, int dpiOverride);
+
 // The statistics of a finished page, from the 1-bit input and the library's result.
 PageStatistics MeasurePage(const CxImage &oneBitInput, const CxImage &result);
 

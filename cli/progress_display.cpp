@@ -71,6 +71,22 @@ void ProgressDisplay::Error(const std::string &message) {
     DrawLocked(true);
 }
 
+void ProgressDisplay::PageFlagged(const std::string &input, uint32_t page, uint32_t pages,
+                                  const std::string &edges, unsigned maxBandPercent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++pagesFlagged_;
+    if (quiet_)
+        return;
+    ClearBarLocked();
+    std::string where = pages > 1 ? input + " page " + std::to_string(page + 1) : input;
+    std::fprintf(out_,
+                 "trimora: %s: flagged: bands would reach past %u %% of the page (%s); "
+                 "everything beyond was kept\n",
+                 where.c_str(), maxBandPercent, edges.c_str());
+    std::fflush(out_);
+    DrawLocked(true);
+}
+
 void ProgressDisplay::Finish(uint64_t files, uint64_t failedFiles, uint64_t notStartedFiles,
                              bool interrupted) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -84,6 +100,9 @@ void ProgressDisplay::Finish(uint64_t files, uint64_t failedFiles, uint64_t notS
                  interrupted ? "interrupted" : "done", static_cast<unsigned long long>(pagesOk_),
                  pagesOk_ == 1 ? "" : "s", static_cast<unsigned long long>(files),
                  files == 1 ? "" : "s", seconds, rate);
+    if (pagesFlagged_ > 0)
+        std::fprintf(out_, "; %llu page%s flagged", static_cast<unsigned long long>(pagesFlagged_),
+                     pagesFlagged_ == 1 ? "" : "s");
     if (failedFiles > 0)
         std::fprintf(out_, "; %llu file%s failed", static_cast<unsigned long long>(failedFiles),
                      failedFiles == 1 ? "" : "s");

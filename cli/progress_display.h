@@ -26,6 +26,9 @@ class ProgressDisplay {
     void PageFinished(bool ok, uint32_t pagesInFile);
     void FileCleaned(const std::string &input, const std::string &outputs, uint32_t pages);
     void Error(const std::string &message);
+    // A page the content guard kept from being emptied: it needs a person's look.
+    void PageFlagged(const std::string &input, uint32_t page, uint32_t pages,
+                     const std::string &edges, unsigned maxBandPercent);
     // Clears the bar and prints the summary line (unless quiet).
     void Finish(uint64_t files, uint64_t failedFiles, uint64_t notStartedFiles, bool interrupted);
 
@@ -48,6 +51,7 @@ class ProgressDisplay {
     double filesDone_ = 0; // in shares of files
     uint64_t pagesOk_ = 0;
     uint64_t pagesFailed_ = 0;
+    uint64_t pagesFlagged_ = 0;
     bool barShown_ = false;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDraw_;

@@ -5,6 +5,11 @@
 //
 //     make_sample OUT.bmp   raw 1-bit BMP (black at colour 0, 300 dpi)
 //     make_sample OUT.png   the same page as a 24-bit PNG
+//     make_sample --bands DIR
+//                           test pages with known borders, for measuring border removal:
+//                           NAME.bmp (the page) and NAME.border.bmp (black exactly where
+//                           the page is dark because of the border) for each of ragged,
+//                           wedge, skewed and uneven bands; photos and a box touch the bands
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -194,13 +199,143 @@ bool WritePng(const std::vector<uint8_t> &dark, const std::string &path) {
            std::rename(temporary.toStdString().c_str(), path.c_str()) == 0;
 }
 
+// ----- pages with known borders ---------------------------------------------------------
+
+// How deep the border reaches from each edge at a position along that edge.
+struct BandShape {
+    std::vector<double> top, bottom, left, right; // per column (top, bottom), per row
+};
+
+// A jagged edge: a slow wander plus a step of a few pixels at every position.
+std::vector<double> Ragged(Random &random, int length, double base, double wander) {
+    std::vector<double> depth(static_cast<size_t>(length));
+    double slow = 0, jag = 0;
+    for (int i = 0; i < length; ++i) {
+        slow += (random.Uniform() - 0.5) * 2.0;
+        slow = std::clamp(slow, -wander, wander);
+        jag = 0.6 * jag + (random.Uniform() - 0.5) * 12.0;
+        depth[static_cast<size_t>(i)] = std::max(0.0, base + slow + jag);
+    }
+    return depth;
+}
+
+std::vector<double> Linear(int length, double from, double to) {
+    std::vector<double> depth(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        depth[static_cast<size_t>(i)] = from + (to - from) * i / (length - 1);
+    return depth;
+}
+
+std::vector<double> Wavy(int length, double base, double amplitude, double period, double phase) {
+    std::vector<double> depth(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        depth[static_cast<size_t>(i)] = base + amplitude * std::sin(i / period + phase);
+    return depth;
+}
+
+BandShape ShapeFor(const std::string &name, Random &random) {
+    BandShape shape;
+    if (name == "ragged") {
+        shape.top = Ragged(random, kWidth, 70, 30);
+        shape.bottom = Ragged(random, kWidth, 55, 25);
+        shape.left = Ragged(random, kHeight, 90, 40);
+        shape.right = Ragged(random, kHeight, 45, 20);
+    } else if (name == "wedge") {
+        shape.top = Linear(kWidth, 30, 210);
+        shape.bottom = Linear(kWidth, 120, 25);
+        shape.left = Linear(kHeight, 20, 280);
+        shape.right = Linear(kHeight, 160, 30);
+    } else if (name == "skewed") { // a page lying 1.5 degrees off on a dark lid
+        const double slope = std::tan(1.5 * 3.14159265358979 / 180);
+        shape.top = Linear(kWidth, 40, 40 + slope * kWidth);
+        shape.bottom = Linear(kWidth, 30 + slope * kWidth, 30);
+        shape.left = Linear(kHeight, 35 + slope * kHeight, 35);
+        shape.right = Linear(kHeight, 50, 50 + slope * kHeight);
+    } else { // uneven
+        shape.top = Wavy(kWidth, 75, 30, 500, 0.4);
+        shape.bottom = Wavy(kWidth, 60, 25, 380, 2.0);
+        shape.left = Wavy(kHeight, 100, 45, 650, 1.1);
+        shape.right = Wavy(kHeight, 45, 20, 420, 4.0);
+    }
+    return shape;
+}
+
+bool InBand(const BandShape &shape, int x, int y) {
+    return y < shape.top[static_cast<size_t>(x)] ||
+           kHeight - 1 - y < shape.bottom[static_cast<size_t>(x)] ||
+           x < shape.left[static_cast<size_t>(y)] ||
+           kWidth - 1 - x < shape.right[static_cast<size_t>(y)];
+}
+
+// A dark, grainy picture: about 60 % of its pixels dark.
+void DrawPhoto(std::vector<uint8_t> &content, Random &random, int x0, int y0, int x1, int y1) {
+    for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x)
+            content[static_cast<size_t>(y) * kWidth + x] = random.Uniform() < 0.6;
+}
+
+void DrawBox(std::vector<uint8_t> &content, int x0, int y0, int x1, int y1, int thickness) {
+    for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) {
+            bool line = x < x0 + thickness || x >= x1 - thickness || y < y0 + thickness ||
+                        y >= y1 - thickness;
+            content[static_cast<size_t>(y) * kWidth + x] = line;
+        }
+}
+
+bool WriteBandPage(const std::string &name, const std::string &folder, Random &random) {
+    const BandShape shape = ShapeFor(name, random);
+    QImage text = DrawText(random);
+    std::vector<uint8_t> content(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        const uchar *grey = text.constScanLine(y);
+        for (int x = 0; x < kWidth; ++x)
+            content[static_cast<size_t>(y) * kWidth + x] = grey[x] < 128;
+    }
+    // Pictures and a box that touch the band where it reaches deepest along them, in the
+    // margins the text leaves free.
+    auto deepest = [](const std::vector<double> &depth, int from, int to) {
+        return static_cast<int>(*std::max_element(depth.begin() + from, depth.begin() + to));
+    };
+    if (name == "ragged" || name == "uneven")
+        DrawPhoto(content, random, 1650, deepest(shape.top, 1650, 2200), 2200, 300);
+    if (name == "wedge" || name == "uneven")
+        DrawBox(content, deepest(shape.left, 2900, 3100), 2900, 700, 3100, 8);
+    if (name == "skewed")
+        DrawPhoto(content, random, 2200, 1400, kWidth - deepest(shape.right, 1400, 1900), 1900);
+    std::vector<uint8_t> page(content.size()), border(content.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = static_cast<size_t>(y) * kWidth + x;
+            border[i] = InBand(shape, x, y);
+            page[i] = border[i] || content[i];
+        }
+    return WriteBmp(page, folder + "/" + name + ".bmp") &&
+           WriteBmp(border, folder + "/" + name + ".border.bmp");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample OUT.bmp|OUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_sample OUT.bmp|OUT.png | --bands DIR\n");
         return 2;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--bands") {
+        if (QFontDatabase::families().filter("DejaVu Serif").isEmpty()) {
+            std::fprintf(stderr, "make_sample: the DejaVu Serif font is missing\n");
+            return 1;
+        }
+        Random random(0xB0DE125);
+        for (const char *name : {"ragged", "wedge", "skewed", "uneven"}) {
+            if (!WriteBandPage(name, argv[2], random)) {
+                std::fprintf(stderr, "make_sample: cannot write %s/%s.bmp\n", argv[2], name);
+                return 1;
+            }
+            std::printf("Wrote %s/%s.bmp and %s.border.bmp\n", argv[2], name, name);
+        }
+        return 0;
     }
     std::string path = argv[1];
     std::string extension = path.size() > 4 ? path.substr(path.size() - 4) : "";

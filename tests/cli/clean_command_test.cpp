@@ -21,13 +21,14 @@ using testsupport::RunTool;
 using testsupport::TempDir;
 using namespace testsupport::scans;
 
+// With --peel-only the page is exactly the border library's result.
 TEST(CleanCommand, CleansOnePageNextToTheInputAsTheLibraryDoes) {
     TempDir dir;
     CxImage scan;
     MakeScan(scan, 300, 200, 7);
     SaveScan(scan, dir / "page.png");
 
-    auto run = RunTool({"clean", (dir / "page.png").string()});
+    auto run = RunTool({"clean", "--peel-only", (dir / "page.png").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     fs::path output = dir / "page.clean.tif";
     ASSERT_TRUE(fs::exists(output)) << run.output;
@@ -53,7 +54,7 @@ TEST(CleanCommand, CleansOnePageNextToTheInputAsTheLibraryDoes) {
 TEST(CleanCommand, MultiPageTiffKeepsPageCountAndOrder) {
     TempDir dir;
     SaveMultiPage(dir / "book.tif", 5);
-    auto run = RunTool({"clean", "-j", "2", (dir / "book.tif").string()});
+    auto run = RunTool({"clean", "--peel-only", "-j", "2", (dir / "book.tif").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     fs::path output = dir / "book.clean.tif";
     CxImage first;

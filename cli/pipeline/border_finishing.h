@@ -1,0 +1,42 @@
+// The finishing step after the library's peeling. The library clears whole rows and
+// columns from each edge while they are mostly dark, so a band that is ragged, wedge-shaped
+// or skewed leaves dark slivers and corners beyond the last line it cleared. This step
+// looks only at the dark pixels that were connected, in the page as it came in, to what
+// the peeling cleared, and from each edge measures how far they run unbroken into the page
+// from the white frame the peeling left, position by position along the edge. It takes
+// those runs where they reach no further than a border would:
+//  - stretches no deeper than a small allowance (ragged bumps, cut-off specks);
+//  - deeper stretches that taper away or lie in a valley between deeper things (wedges,
+//    skewed edges, the band between the lines of a box standing on it),
+// but not a stretch that stands as a plateau above both of its neighbours (a picture, a
+// box, a rule or a text block standing on the band), and nothing beyond `limit`. A dark
+// strip running from one frame to the opposite one close to a third edge (a book's page
+// edges beside the page) is taken too.
+#ifndef TRIMORA_CLI_PIPELINE_BORDER_FINISHING_H
+#define TRIMORA_CLI_PIPELINE_BORDER_FINISHING_H
+
+#include <cstdint>
+
+#include <leptonica/allheaders.h>
+
+#include "edges.h"
+
+namespace cli::pipeline {
+
+// The lines at each edge, counted from that edge, that are entirely white (the full height
+// or width for a white page).
+PerEdge<uint32_t> WhiteBands(PIX *page);
+
+struct FinishingOutcome {
+    uint64_t removed = 0;      // dark pixels taken away
+    PerEdge<uint32_t> reach{}; // per edge, the deepest pixel taken, counted from that edge
+    bool failed = false;       // out of memory: the page is left as the peeling gave it
+};
+
+// `original`: the 1-bit page before peeling; `peeled`: the library's result, changed in
+// place. Both 1 for dark. `limit`: per edge, how far from it anything may be taken.
+FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_t> &limit);
+
+} // namespace cli::pipeline
+
+#endif

@@ -1,0 +1,48 @@
+// The guard against emptied pages; see content_guard.h.
+#include "content_guard.h"
+
+#include "border_finishing.h"
+#include "pix_bridge.h"
+
+namespace cli::pipeline {
+
+PerEdge<uint32_t> BandLimits(uint32_t width, uint32_t height, unsigned percent) {
+    auto part = [percent](uint32_t size) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(size) * percent / 100);
+    };
+    return {part(height), part(height), part(width), part(width)};
+}
+
+GuardOutcome GuardContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit) {
+    GuardOutcome outcome;
+    const int width = pixGetWidth(cleaned);
+    const int height = pixGetHeight(cleaned);
+    const int left = static_cast<int>(limit[kLeft]);
+    const int top = static_cast<int>(limit[kTop]);
+    const int innerWidth = width - left - static_cast<int>(limit[kRight]);
+    const int innerHeight = height - top - static_cast<int>(limit[kBottom]);
+    if (innerWidth <= 0 || innerHeight <= 0)
+        return outcome;
+    BOX *inner = boxCreate(left, top, innerWidth, innerHeight);
+    PixPtr before(inner ? pixClipRectangle(cleaned, inner, nullptr) : nullptr);
+    PixPtr kept(inner ? pixClipRectangle(original, inner, nullptr) : nullptr);
+    boxDestroy(&inner);
+    if (!before || !kept)
+        return outcome;
+    l_int32 keptCount = 0, beforeCount = 0;
+    pixCountPixels(kept.get(), &keptCount, nullptr);
+    pixCountPixels(before.get(), &beforeCount, nullptr);
+    // The steps only ever clear pixels, so the difference is what they took inside.
+    if (keptCount == beforeCount)
+        return outcome;
+
+    outcome.flagged = true;
+    outcome.restored = static_cast<uint64_t>(keptCount - beforeCount);
+    const PerEdge<uint32_t> white = WhiteBands(cleaned);
+    for (Edge edge : kEdges)
+        outcome.edges[edge] = white[edge] > limit[edge];
+    pixRasterop(cleaned, left, top, innerWidth, innerHeight, PIX_PAINT, original, left, top);
+    return outcome;
+}
+
+} // namespace cli::pipeline

@@ -1,0 +1,18 @@
+// One number or flag per edge of a page, the way the border steps report them.
+#ifndef TRIMORA_CLI_PIPELINE_EDGES_H
+#define TRIMORA_CLI_PIPELINE_EDGES_H
+
+#include <array>
+#include <cstdint>
+
+namespace cli::pipeline {
+
+enum Edge { kTop, kBottom, kLeft, kRight };
+inline constexpr std::array<Edge, 4> kEdges = {kTop, kBottom, kLeft, kRight};
+inline constexpr std::array<const char *, 4> kEdgeNames = {"top", "bottom", "left", "right"};
+
+template <typename T> using PerEdge = std::array<T, 4>;
+
+} // namespace cli::pipeline
+
+#endif

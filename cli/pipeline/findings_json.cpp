@@ -1,0 +1,34 @@
+// The page pipeline's members of the JSON report; see findings_json.h.
+#include "findings_json.h"
+
+namespace cli::pipeline {
+
+std::string FindingsJson(const PageFindings &findings) {
+    std::string out = ", \"bands\": {";
+    for (Edge edge : kEdges) {
+        out += edge == kTop ? "\"" : ", \"";
+        out += kEdgeNames[edge];
+        out += "\": {\"peeled\": " + std::to_string(findings.peeledBand[edge]);
+        out += ", \"finished\": " + std::to_string(findings.finishedReach[edge]) + "}";
+    }
+    out += "}, \"removed\": {\"peeling\": " + std::to_string(findings.peelingRemoved);
+    out += ", \"finishing\": " + std::to_string(findings.finishingRemoved);
+    out += ", \"restored_by_guard\": " + std::to_string(findings.guardRestored);
+    out += "}, \"finished\": ";
+    out += findings.finishingRan ? "true" : "false";
+    out += ", \"flagged\": ";
+    out += findings.guardFlagged ? "true" : "false";
+    out += ", \"flagged_edges\": [";
+    bool first = true;
+    for (Edge edge : kEdges) {
+        if (!findings.guardEdges[edge])
+            continue;
+        out += first ? "\"" : ", \"";
+        out += kEdgeNames[edge];
+        out += "\"";
+        first = false;
+    }
+    return out + "]";
+}
+
+} // namespace cli::pipeline

@@ -1,0 +1,88 @@
+// The page pipeline of the batch tool; see page_pipeline.h.
+#include "page_pipeline.h"
+
+#include "border_finishing.h"
+#include "pix_bridge.h"
+#include "removed_picture.h"
+
+namespace cli::pipeline {
+
+namespace {
+
+uint64_t DarkCount(PIX *pix) {
+    l_int32 count = 0;
+    pixCountPixels(pix, &count, nullptr);
+    return static_cast<uint64_t>(count);
+}
+
+bool OutOfMemory(std::string &error) {
+    error = "out of memory while finishing the page";
+    return false;
+}
+
+} // namespace
+
+std::string FlaggedEdgesText(const PageFindings &findings) {
+    std::string text;
+    for (Edge edge : kEdges)
+        if (findings.guardEdges[edge])
+            text += (text.empty() ? "" : ", ") + std::string(kEdgeNames[edge]);
+    return text.empty() ? "inside the page" : text;
+}
+
+bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
+                     const std::filesystem::path &removedPicture, CxImage &result,
+                     PageStatistics &statistics, PageFindings &findings, std::string &error) {
+    if (!ReduceToOneBit(page, settings.threshold, error) ||
+        !RemoveBordersWithLibrary(page, result, error))
+        return false;
+    findings = PageFindings{};
+    if (!settings.peelOnly || !removedPicture.empty()) {
+        SilenceLeptonica();
+        PixPtr before = DarkPixelsOf(page);
+        PixPtr after = DarkPixelsOf(result);
+        if (!before || !after)
+            return OutOfMemory(error);
+        findings.peeledBand = WhiteBands(after.get());
+        const uint64_t darkBefore = DarkCount(before.get());
+        findings.peelingRemoved = darkBefore - DarkCount(after.get());
+        if (!settings.peelOnly) {
+            const PerEdge<uint32_t> limit =
+                BandLimits(page.GetWidth(), page.GetHeight(), settings.maxBandPercent);
+            FinishingOutcome finishing = FinishBorders(before.get(), after.get(), limit);
+            if (finishing.failed)
+                return OutOfMemory(error);
+            GuardOutcome guard = GuardContent(before.get(), after.get(), limit);
+            findings.finishingRan = true;
+            findings.finishedReach = finishing.reach;
+            findings.finishingRemoved = finishing.removed;
+            findings.guardRestored = guard.restored;
+            findings.guardFlagged = guard.flagged;
+            findings.guardEdges = guard.edges;
+            if (!StoreDarkPixels(after.get(), result))
+                return OutOfMemory(error);
+            // The statistics from the pictures at hand; a second look at the pixels
+            // (MeasurePage) would cost as much as the finishing itself.
+            const PerEdge<uint32_t> white = WhiteBands(after.get());
+            statistics.blankTop = white[kTop];
+            statistics.blankBottom = white[kBottom];
+            statistics.blankLeft = white[kLeft];
+            statistics.blankRight = white[kRight];
+            statistics.pixelsCleared = darkBefore - DarkCount(after.get());
+        }
+        if (!removedPicture.empty() &&
+            !WriteRemovedPicture(before.get(), after.get(), removedPicture, error))
+            return false;
+    }
+    CarryResolution(page, result, dpiOverride);
+    if (!findings.finishingRan) {
+        // The library's result alone: what it cleared is all that went.
+        statistics = MeasurePage(page, result);
+        findings.peelingRemoved = statistics.pixelsCleared;
+        findings.peeledBand = {statistics.blankTop, statistics.blankBottom, statistics.blankLeft,
+                               statistics.blankRight};
+    }
+    return true;
+}
+
+} // namespace cli::pipeline

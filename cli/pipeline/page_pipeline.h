@@ -1,0 +1,50 @@
+// The batch tool's page pipeline around the border library: black and white for colour
+// and grey pages, the library's peeling (exactly as the viewer's "Remove Borders"), the
+// finishing step for what the peeling leaves along the edges, and the guard that never
+// lets a page be emptied. With `peelOnly` the page is the library's result, unchanged.
+#ifndef TRIMORA_CLI_PIPELINE_PAGE_PIPELINE_H
+#define TRIMORA_CLI_PIPELINE_PAGE_PIPELINE_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "binarise.h"
+#include "content_guard.h"
+#include "edges.h"
+#include "page_cleaner.h"
+#include "ximage.h"
+
+namespace cli::pipeline {
+
+struct PipelineSettings {
+    ThresholdSettings threshold;
+    bool peelOnly = false;
+    unsigned maxBandPercent = kDefaultMaxBandPercent;
+};
+
+// What the steps did to one page, for the report and the progress output.
+struct PageFindings {
+    bool finishingRan = false;
+    PerEdge<uint32_t> peeledBand{};    // white lines the library left at each edge
+    PerEdge<uint32_t> finishedReach{}; // deepest pixel the finishing took, from each edge
+    uint64_t peelingRemoved = 0;       // dark pixels
+    uint64_t finishingRemoved = 0;
+    uint64_t guardRestored = 0;
+    bool guardFlagged = false;
+    PerEdge<bool> guardEdges{};
+};
+
+// The edges the guard flagged, as "top, left"; "every edge" when the page was emptied.
+std::string FlaggedEdgesText(const PageFindings &findings);
+
+// Cleans one page. `page` is reduced to 1 bit in place when it is deeper. `dpiOverride` > 0
+// replaces the resolution of the result. A non-empty `removedPicture` gets the picture of
+// what was removed. Gives false with a message on failure.
+bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
+                     const std::filesystem::path &removedPicture, CxImage &result,
+                     PageStatistics &statistics, PageFindings &findings, std::string &error);
+
+} // namespace cli::pipeline
+
+#endif

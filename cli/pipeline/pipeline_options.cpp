@@ -1,0 +1,57 @@
+// Parsing of the page-pipeline options of `trimora clean`; see pipeline_options.h.
+#include "pipeline_options.h"
+
+#include <charconv>
+
+namespace cli::pipeline {
+
+OptionMatch ParsePipelineOption(const std::string &name,
+                                const std::function<bool(std::string &)> &takeValue,
+                                bool hasInlineValue, PipelineOptions &options, std::string &error) {
+    std::string value;
+    if (name == "--peel-only") {
+        if (hasInlineValue) {
+            error = "option --peel-only takes no value";
+            return OptionMatch::Failed;
+        }
+        options.settings.peelOnly = true;
+        return OptionMatch::Taken;
+    }
+    if (name == "--threshold") {
+        if (!takeValue(value) || !ParseThreshold(value, options.settings.threshold, error))
+            return OptionMatch::Failed;
+        return OptionMatch::Taken;
+    }
+    if (name == "--max-band") {
+        if (!takeValue(value))
+            return OptionMatch::Failed;
+        unsigned percent = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), percent);
+        if (ec != std::errc() || end != value.data() + value.size() || percent < 1 ||
+            percent > 50) {
+            error = "--max-band needs a whole percentage from 1 to 50, not '" + value + "'";
+            return OptionMatch::Failed;
+        }
+        options.settings.maxBandPercent = percent;
+        return OptionMatch::Taken;
+    }
+    if (name == "--show-removed") {
+        if (!takeValue(options.showRemovedDir))
+            return OptionMatch::Failed;
+        if (options.showRemovedDir.empty()) {
+            error = "the folder for --show-removed must not be empty";
+            return OptionMatch::Failed;
+        }
+        return OptionMatch::Taken;
+    }
+    if (name == "--shard") {
+        Shard shard;
+        if (!takeValue(value) || !ParseShard(value, shard, error))
+            return OptionMatch::Failed;
+        options.shard = shard;
+        return OptionMatch::Taken;
+    }
+    return OptionMatch::NotOurs;
+}
+
+} // namespace cli::pipeline

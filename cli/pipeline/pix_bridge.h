@@ -1,0 +1,38 @@
+// The crossing between the imaging layer's image object and Leptonica's PIX, which the
+// batch tool's own page steps work on. Inside these steps a 1-bit PIX always has 1 for a
+// dark pixel (Leptonica's own convention); the image object's colour table is read and
+// written only here.
+#ifndef TRIMORA_CLI_PIPELINE_PIX_BRIDGE_H
+#define TRIMORA_CLI_PIPELINE_PIX_BRIDGE_H
+
+#include <memory>
+
+#include <leptonica/allheaders.h>
+
+#include "ximage.h"
+
+namespace cli::pipeline {
+
+struct PixDeleter {
+    void operator()(PIX *pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+
+// Leptonica writes its own complaints to standard error; the batch tool reports failures
+// itself. Safe to call from any thread, any number of times.
+void SilenceLeptonica();
+
+// The dark pixels of a 1-bit image (by its colour table: the darker entry is dark), as a
+// 1-bit PIX. Null when memory runs out or the image is not 1 bit.
+PixPtr DarkPixelsOf(const CxImage &oneBit);
+
+// A 1-bit image, white at colour 0 and black at colour 1 (as the border library writes
+// its results), holding the dark pixels of `dark`. Keeps the resolution `image` has.
+bool StoreDarkPixels(const PIX *dark, CxImage &image);
+
+// An 8-bit grey PIX of a 4-, 8- or 24-bit image: grey = (77 R + 150 G + 29 B) / 256.
+PixPtr GreyOf(const CxImage &image);
+
+} // namespace cli::pipeline
+
+#endif

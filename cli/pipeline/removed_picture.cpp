@@ -1,0 +1,105 @@
+// The picture of what the border steps removed; see removed_picture.h.
+#include "removed_picture.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <vector>
+
+#include "image_writer.h"
+
+namespace cli::pipeline {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Adds, per block of `scale` × `scale` pixels, the set pixels of one row of `pix`.
+void CountRow(const l_uint32 *line, int words, int width, int scale, uint32_t *counts) {
+    for (int w = 0; w < words; ++w) {
+        l_uint32 word = line[w];
+        while (word != 0) {
+            const int bit = std::countl_zero(word);
+            word &= ~(0x80000000u >> bit);
+            const int x = 32 * w + bit;
+            if (x < width)
+                ++counts[x / scale];
+        }
+    }
+}
+
+uint8_t Mix(double from, double to, double share) {
+    return static_cast<uint8_t>(from + (to - from) * share + 0.5);
+}
+
+} // namespace
+
+fs::path RemovedPicturePath(const fs::path &folder, const InputFile &input, uint32_t pageNumber) {
+    fs::path relative = input.relative.empty() ? input.path.filename() : input.relative;
+    // Named like the page output: inputs that share a stem keep their extension here too.
+    std::string name = (input.keepExtension ? relative.filename() : relative.stem()).string();
+    if (pageNumber > 0) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-p%04u", pageNumber);
+        name += suffix;
+    }
+    return folder / relative.parent_path() / (name + ".removed.png");
+}
+
+bool DrawRemovedPicture(PIX *before, PIX *after, CxImage &picture) {
+    const int width = pixGetWidth(before);
+    const int height = pixGetHeight(before);
+    const int scale =
+        std::max(1, static_cast<int>((static_cast<uint32_t>(width) + kRemovedPictureWidth - 1) /
+                                     kRemovedPictureWidth));
+    const int outWidth = (width + scale - 1) / scale;
+    const int outHeight = (height + scale - 1) / scale;
+    if (picture.Create(static_cast<uint32_t>(outWidth), static_cast<uint32_t>(outHeight), 24,
+                       CXIMAGE_FORMAT_PNG) == nullptr)
+        return false;
+    const int words = pixGetWpl(before);
+    const l_uint32 *beforeData = pixGetData(before);
+    const l_uint32 *afterData = pixGetData(after);
+    std::vector<uint32_t> dark(static_cast<size_t>(outWidth)), kept(static_cast<size_t>(outWidth));
+    for (int row = 0; row < outHeight; ++row) {
+        std::fill(dark.begin(), dark.end(), 0);
+        std::fill(kept.begin(), kept.end(), 0);
+        const int firstY = row * scale;
+        const int lastY = std::min(height, firstY + scale);
+        for (int y = firstY; y < lastY; ++y) {
+            CountRow(beforeData + static_cast<size_t>(y) * words, words, width, scale, dark.data());
+            CountRow(afterData + static_cast<size_t>(y) * words, words, width, scale, kept.data());
+        }
+        uint8_t *out = picture.GetRow(static_cast<uint32_t>(row));
+        for (int column = 0; column < outWidth; ++column) {
+            const int blockWidth = std::min(scale, width - column * scale);
+            const double area = static_cast<double>(blockWidth * (lastY - firstY));
+            const double keptShare = kept[column] / area;
+            // A removed sliver is often thin: make a few pixels of a block enough to see.
+            const double removedShare =
+                std::min(1.0, 4.0 * static_cast<double>(dark[column] - kept[column]) / area);
+            const double grey = 255.0 * (1.0 - keptShare);
+            out[3 * column] = Mix(grey, 0, removedShare);       // blue
+            out[3 * column + 1] = Mix(grey, 0, removedShare);   // green
+            out[3 * column + 2] = Mix(grey, 255, removedShare); // red
+        }
+    }
+    return true;
+}
+
+bool WriteRemovedPicture(PIX *before, PIX *after, const fs::path &path, std::string &error) {
+    CxImage picture(CXIMAGE_FORMAT_PNG);
+    if (!DrawRemovedPicture(before, after, picture)) {
+        error = "out of memory while drawing the removed-pixel picture";
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path(), ec);
+    if (!imaging::SaveImage(picture, path.string(), imaging::ImageFileFormat::Png, error)) {
+        error = path.string() + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace cli::pipeline

@@ -1,0 +1,278 @@
+// The batch tool's page pipeline on small drawn pages with known borders: the finishing
+// takes the slivers a skewed band leaves and keeps a box, a photo and a rule standing on
+// the band; the guard never lets a page be emptied; --peel-only is the library's result
+// exactly; the adaptive threshold evens out uneven paper; 1-bit pages are never
+// re-thresholded.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "page_cleaner.h"
+#include "page_pipeline.h"
+#include "ximage.h"
+
+namespace {
+
+using cli::pipeline::PageFindings;
+using cli::pipeline::PipelineSettings;
+using cli::pipeline::RunPagePipeline;
+using cli::pipeline::ThresholdRule;
+
+constexpr uint32_t kWidth = 600;
+constexpr uint32_t kHeight = 800;
+
+// What a drawn pixel is: paper, border or the page's content.
+enum Kind : uint8_t { kPaper, kBorder, kContent };
+using Drawing = std::vector<Kind>;
+
+Kind &At(Drawing &d, uint32_t x, uint32_t y) {
+    return d[static_cast<size_t>(y) * kWidth + x];
+}
+
+// A band along every edge; the top one skewed from 20 rows at the left to 90 at the
+// right (what a page lying askew on a dark lid leaves), the others 25 deep.
+double TopDepth(uint32_t x) {
+    return 20.0 + 70.0 * x / (kWidth - 1);
+}
+
+Drawing DrawBands() {
+    Drawing d(static_cast<size_t>(kWidth) * kHeight, kPaper);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            if (y < TopDepth(x) || x < 25 || x >= kWidth - 25 || y >= kHeight - 25)
+                At(d, x, y) = kBorder;
+    return d;
+}
+
+void MakePage(const Drawing &d, CxImage &page) {
+    ASSERT_NE(page.Create(kWidth, kHeight, 1, CXIMAGE_FORMAT_TIF), nullptr);
+    page.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
+    page.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            page.SetPixelIndex(x, y, d[static_cast<size_t>(y) * kWidth + x] != kPaper);
+}
+
+bool Dark(const CxImage &image, uint32_t x, uint32_t y) {
+    RGBQUAD c = image.GetPixelColor(x, y);
+    return c.rgbRed + c.rgbGreen + c.rgbBlue < 383;
+}
+
+struct Score {
+    uint64_t borderLeft = 0;
+    uint64_t contentLost = 0;
+};
+
+Score Clean(const Drawing &d, const PipelineSettings &settings, PageFindings *findings = nullptr) {
+    CxImage page, result;
+    MakePage(d, page);
+    cli::PageStatistics statistics;
+    PageFindings found;
+    std::string error;
+    EXPECT_TRUE(RunPagePipeline(page, settings, 0, {}, result, statistics, found, error)) << error;
+    if (findings)
+        *findings = found;
+    Score score;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            Kind kind = d[static_cast<size_t>(y) * kWidth + x];
+            score.borderLeft += kind == kBorder && Dark(result, x, y);
+            score.contentLost += kind == kContent && !Dark(result, x, y);
+        }
+    return score;
+}
+
+// Content that stands on the band: it touches the band at one point, where the band
+// reaches deepest below it, as a picture printed on a page touches a skewed shadow.
+// Where it meets the band, a few pixels can go either way: the run from the edge passes
+// through the band into the content there, or stops short of the band above it.
+struct StandingContent {
+    const char *name;
+    std::function<void(Drawing &)> draw;
+    uint64_t mayLose;  // of the content, where it meets the band
+    uint64_t mayLeave; // of the band, where it meets the content
+};
+
+void Box(Drawing &d, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t line) {
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+            if (x < x0 + line || x >= x1 - line || y < y0 + line || y >= y1 - line)
+                At(d, x, y) = kContent;
+}
+
+const StandingContent kStanding[] = {
+    {"BoxOnTheSkewedBand",
+     [](Drawing &d) { Box(d, 150, static_cast<uint32_t>(TopDepth(400)), 401, 500, 3); }, 40, 60},
+    {"PhotoOnTheSkewedBand",
+     [](Drawing &d) {
+         std::mt19937 random(5);
+         for (uint32_t y = static_cast<uint32_t>(TopDepth(450)); y < 300; ++y)
+             for (uint32_t x = 300; x <= 450; ++x)
+                 if (random() % 10 < 6 || x == 450)
+                     At(d, x, y) = kContent;
+     },
+     15, 30},
+    {"RuleOnTheLeftBand",
+     [](Drawing &d) {
+         for (uint32_t y = 300; y < 304; ++y)
+             for (uint32_t x = 25; x < 400; ++x)
+                 At(d, x, y) = kContent;
+     },
+     0, 0},
+};
+
+class StandingOnTheBand : public testing::TestWithParam<StandingContent> {};
+
+TEST_P(StandingOnTheBand, IsKeptWhileTheSliversGo) {
+    Drawing d = DrawBands();
+    GetParam().draw(d);
+    Score peeled = Clean(d, PipelineSettings{{}, true, 25});
+    EXPECT_GT(peeled.borderLeft, 5000u) << "the library alone leaves the skewed sliver";
+    Score finished = Clean(d, PipelineSettings{});
+    EXPECT_LE(finished.borderLeft, GetParam().mayLeave);
+    EXPECT_LE(finished.contentLost, peeled.contentLost + GetParam().mayLose);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finishing, StandingOnTheBand, testing::ValuesIn(kStanding),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Finishing, TextInsideThePageIsUntouched) {
+    Drawing d = DrawBands();
+    std::mt19937 random(11);
+    for (int letter = 0; letter < 400; ++letter) { // small marks all over the inner page
+        uint32_t x = 120 + random() % 360, y = 140 + random() % 520;
+        for (uint32_t dy = 0; dy < 9; ++dy)
+            At(d, x + dy % 3, y + dy) = kContent;
+    }
+    Score finished = Clean(d, PipelineSettings{});
+    EXPECT_EQ(finished.contentLost, 0u);
+    EXPECT_EQ(finished.borderLeft, 0u);
+}
+
+TEST(Guard, ADarkPageKeepsEverythingBeyondTheLimitAndIsFlagged) {
+    Drawing d(static_cast<size_t>(kWidth) * kHeight, kContent);
+    PageFindings findings;
+    PipelineSettings settings;
+    settings.maxBandPercent = 20;
+    Score guarded = Clean(d, settings, &findings);
+    EXPECT_TRUE(findings.guardFlagged);
+    EXPECT_EQ(findings.guardEdges, (cli::pipeline::PerEdge<bool>{true, true, true, true}));
+    // Exactly the inner 60 % by 60 % stays dark.
+    const uint64_t inner = static_cast<uint64_t>(kWidth - 2 * 120) * (kHeight - 2 * 160);
+    EXPECT_EQ(kWidth * kHeight - guarded.contentLost, inner);
+    EXPECT_EQ(findings.guardRestored, inner);
+
+    Score peeled = Clean(d, PipelineSettings{{}, true, 20}, &findings);
+    EXPECT_EQ(peeled.contentLost, static_cast<uint64_t>(kWidth) * kHeight);
+    EXPECT_FALSE(findings.guardFlagged);
+}
+
+TEST(Guard, AnOrdinaryPageIsNotFlagged) {
+    PageFindings findings;
+    Clean(DrawBands(), PipelineSettings{}, &findings);
+    EXPECT_FALSE(findings.guardFlagged);
+    EXPECT_EQ(findings.guardRestored, 0u);
+    EXPECT_GT(findings.peelingRemoved, 0u);
+    EXPECT_GT(findings.finishingRemoved, 0u);
+    EXPECT_GT(findings.finishedReach[cli::pipeline::kTop], 60u);
+}
+
+// The finishing path counts from its own pictures; the numbers must be MeasurePage's.
+TEST(Statistics, AreThoseOfTheFinishedPage) {
+    CxImage page, result;
+    MakePage(DrawBands(), page);
+    cli::PageStatistics statistics;
+    PageFindings findings;
+    std::string error;
+    ASSERT_TRUE(
+        RunPagePipeline(page, PipelineSettings{}, 0, {}, result, statistics, findings, error));
+    const cli::PageStatistics measured = cli::MeasurePage(page, result);
+    EXPECT_EQ(statistics.blankTop, measured.blankTop);
+    EXPECT_EQ(statistics.blankBottom, measured.blankBottom);
+    EXPECT_EQ(statistics.blankLeft, measured.blankLeft);
+    EXPECT_EQ(statistics.blankRight, measured.blankRight);
+    EXPECT_EQ(statistics.pixelsCleared, measured.pixelsCleared);
+    EXPECT_EQ(statistics.pixelsCleared, findings.peelingRemoved + findings.finishingRemoved);
+}
+
+TEST(PeelOnly, IsTheLibrarysResultExactly) {
+    CxImage page;
+    std::mt19937 random(3);
+    ASSERT_NE(page.Create(333, 251, 24, CXIMAGE_FORMAT_PNG), nullptr);
+    for (uint32_t y = 0; y < 251; ++y)
+        for (uint32_t x = 0; x < 333; ++x) {
+            uint8_t level = x < 30 + y / 5 || y < 22 ? 20 : (random() % 7 ? 230 : 10);
+            std::fill_n(page.GetRow(y) + 3 * x, 3, level);
+        }
+    CxImage reference;
+    ASSERT_TRUE(reference.Copy(page));
+    ASSERT_TRUE(reference.DecreaseBpp(1, false, nullptr, 0));
+    CxImage expected;
+    std::string error;
+    ASSERT_TRUE(cli::RemoveBordersWithLibrary(reference, expected, error)) << error;
+
+    PipelineSettings settings;
+    settings.peelOnly = true;
+    settings.threshold.rule = ThresholdRule::Nearest;
+    CxImage result;
+    cli::PageStatistics statistics;
+    PageFindings findings;
+    ASSERT_TRUE(RunPagePipeline(page, settings, 0, {}, result, statistics, findings, error));
+    ASSERT_EQ(result.GetWidth(), expected.GetWidth());
+    for (uint32_t y = 0; y < 251; ++y)
+        for (uint32_t x = 0; x < 333; ++x)
+            ASSERT_EQ(Dark(result, x, y), Dark(expected, x, y)) << x << "," << y;
+}
+
+// Grey paper lit unevenly, from 240 at the left to 110 at the right, with dark strokes:
+// the nearest-colour rule turns the dim half black, the adaptive rule keeps it paper.
+TEST(Threshold, AdaptiveEvensOutUnevenLight) {
+    CxImage page;
+    ASSERT_NE(page.Create(kWidth, kHeight, 8, CXIMAGE_FORMAT_PNG), nullptr);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const double paper = 240.0 - 130.0 * x / (kWidth - 1);
+            const bool stroke = y % 40 < 4 && x % 50 > 10;
+            page.SetPixelIndex(x, y, static_cast<uint8_t>(stroke ? paper * 0.3 : paper));
+        }
+    for (ThresholdRule rule : {ThresholdRule::Adaptive, ThresholdRule::Nearest}) {
+        CxImage copy;
+        ASSERT_TRUE(copy.Copy(page));
+        std::string error;
+        ASSERT_TRUE(cli::pipeline::ReduceToOneBit(copy, {rule, 128}, error)) << error;
+        ASSERT_EQ(copy.GetBpp(), 1u);
+        uint64_t paperDark = 0, strokesLight = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const bool stroke = y % 40 < 4 && x % 50 > 10;
+                paperDark += !stroke && Dark(copy, x, y);
+                strokesLight += stroke && !Dark(copy, x, y);
+            }
+        if (rule == ThresholdRule::Adaptive) {
+            EXPECT_EQ(paperDark, 0u);
+            EXPECT_EQ(strokesLight, 0u);
+        } else {
+            EXPECT_GT(paperDark, 50000u) << "the dim half goes black by nearest colour";
+        }
+    }
+}
+
+TEST(Threshold, OneBitPagesAreNeverReThresholded) {
+    CxImage page;
+    MakePage(DrawBands(), page);
+    page.SetPaletteColor(0, MakeRGBQuad(90, 90, 90)); // an odd but valid two-colour page
+    page.SetPaletteColor(1, MakeRGBQuad(200, 200, 200));
+    CxImage copy;
+    ASSERT_TRUE(copy.Copy(page));
+    std::string error;
+    ASSERT_TRUE(cli::pipeline::ReduceToOneBit(copy, {}, error));
+    ASSERT_EQ(copy.GetBpp(), 1u);
+    for (uint32_t y = 0; y < kHeight; y += 7)
+        for (uint32_t x = 0; x < kWidth; x += 3)
+            ASSERT_EQ(copy.GetPixelIndex(x, y), page.GetPixelIndex(x, y));
+}
+
+} // namespace
