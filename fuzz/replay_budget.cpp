@@ -59,6 +59,10 @@ uint64_t PeakRssBytes() {
 
 } // namespace
 
+uint64_t Budget::PeakMegabytes() {
+    return PeakRssBytes() / kMb;
+}
+
 bool ParseBudgetFlag(const char *argument, BudgetLimits &limits) {
     const auto value = [argument](const char *flag) -> const char * {
         const size_t n = std::strlen(flag);

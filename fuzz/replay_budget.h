@@ -15,7 +15,7 @@ struct BudgetLimits {
     uint64_t rssLimitMb = 1024;
     // Processor time, not wall time: the verdict must not depend on how busy the machine
     // is with other tests.
-    double timeoutSeconds = 10;
+    double timeoutSeconds = 5;
 };
 
 // Reads "-rss_limit_mb=N" and "-timeout=N"; false for any other argument.
@@ -39,6 +39,8 @@ class Budget {
     // The input that took the most processor time so far, and that time.
     const std::string &SlowestInput() const { return slowestInput_; }
     double SlowestSeconds() const { return slowestSeconds_; }
+    // The most resident memory the process has held so far.
+    static uint64_t PeakMegabytes();
 
   private:
     struct Watchdog;

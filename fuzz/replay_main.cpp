@@ -72,7 +72,8 @@ int main(int argc, char **argv) {
         if (!ok)
             break; // the peak stays broken: later inputs would be blamed for this one
     }
-    std::printf("replayed %zu inputs; slowest %.2f s: %s\n", runs, budget.SlowestSeconds(),
-                budget.SlowestInput().c_str());
+    std::printf("replayed %zu inputs; peak memory %llu MB; slowest %.2f s: %s\n", runs,
+                static_cast<unsigned long long>(replay::Budget::PeakMegabytes()),
+                budget.SlowestSeconds(), budget.SlowestInput().c_str());
     return ok ? 0 : 1;
 }
