@@ -477,6 +477,31 @@ TEST(HandMade, ShortAndForeignDataGiveTheirTexts) {
     }
 }
 
+// A chunk before the image data that states more bytes than the file holds is refused
+// before libpng sizes a buffer for it (a 2 GB text claim used to cost 2 GB and half a
+// minute); a claim past the end by a single byte is refused the same way.
+TEST(HandMade, ChunkLengthPastTheEndIsRefusedBeforeItIsRead) {
+    struct Case {
+        const char *type;
+        uint32_t claimedPastData; // bytes claimed beyond the chunk data present
+    };
+    const Case cases[] = {{"tEXt", 0x7A000025}, {"zTXt", 0x7A000025}, {"iCCP", 0x7A000025},
+                          {"prVt", 0x40000000}, {"tEXt", 1},          {"PLTE", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " +" + std::to_string(c.claimedPastData));
+        auto png = MakePng(3, 2, 8, 0, Rows(2, 4, 0x40), {{c.type, {'a', 0, 'b'}}});
+        // The extra chunk follows the 8-byte signature and the 25-byte IHDR chunk.
+        const size_t lengthAt = 8 + 25;
+        const size_t present = png.size() - lengthAt - 8;
+        const auto length = Be32(
+            static_cast<uint32_t>(std::min<uint64_t>(present + c.claimedPastData, 0x7FFFFFFF)));
+        std::copy(length.begin(), length.end(), png.begin() + lengthAt);
+        CxImage image;
+        EXPECT_FALSE(DecodeBytes(image, png));
+        EXPECT_STREQ(image.GetLastError(), "Read Error");
+    }
+}
+
 // ----- content detection ------------------------------------------------------------------
 
 TEST(Detection, PngLoadsUnderAnyCodeAndTextUnderPngGivesThePngText) {

@@ -2,9 +2,11 @@
 // own jump point. Nothing here owns a C++ object.
 #include "png_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "byte_order.h"
 #include "ximage.h"
 
 namespace imaging::pngread {
@@ -36,6 +38,29 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
     reader.position += length;
 }
 
+// libpng sizes a chunk's buffer from the length the file states, and zero-fills it, before
+// it asks for the bytes: a 300-byte file that claims a 2 GB text chunk costs 2 GB and
+// half a minute before the read fails. So every chunk that libpng handles as a whole
+// (all those before the image data) must fit in the file. Image data is read as it
+// comes, and a file cut short inside it is left for libpng to report.
+bool ChunksBeforeImageDataFit(const uint8_t *data, size_t size) {
+    constexpr size_t kSignatureBytes = 8;
+    constexpr size_t kHeaderBytes = 8; // length and type
+    size_t offset = kSignatureBytes;
+    while (size - offset >= kHeaderBytes) {
+        const png_uint_32 length = ReadBe32(data + offset);
+        // Lengths that libpng refuses by itself keep libpng's own message.
+        if (length > PNG_UINT_31_MAX || std::memcmp(data + offset + 4, "IDAT", 4) == 0)
+            return true;
+        const size_t present = size - offset - kHeaderBytes;
+        if (length > present)
+            return false;
+        // The CRC may be missing at the very end; libpng reports that itself.
+        offset += kHeaderBytes + length + std::min<size_t>(4, present - length);
+    }
+    return true;
+}
+
 } // namespace
 
 bool PngReadInfo(PngReader &reader, const uint8_t *data, size_t size) {
@@ -51,6 +76,10 @@ bool PngReadInfo(PngReader &reader, const uint8_t *data, size_t size) {
     reader.info = png_create_info_struct(reader.png);
     if (reader.info == nullptr) {
         std::snprintf(reader.message, sizeof reader.message, "%s", kNoInfoText);
+        return false;
+    }
+    if (!ChunksBeforeImageDataFit(data, size)) {
+        std::snprintf(reader.message, sizeof reader.message, "%s", kReadErrorText);
         return false;
     }
     if (setjmp(png_jmpbuf(reader.png)))

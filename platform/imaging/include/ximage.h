@@ -68,6 +68,14 @@ inline constexpr const char *kUnknownFormatText = "Decode: Unknown or wrong form
 // Default cap on width × height checked before any pixels are allocated: an A0 page at
 // 600 dpi (about 558 megapixels) fits, a decompression bomb does not.
 inline constexpr uint64_t kDefaultMaxPixels = 600'000'000;
+// The budget every decoder keeps, whatever the file: beyond the memory of the image it
+// decodes (which may be the full size of an image within the pixel cap), a file costs at
+// most about kDecodeBudgetSeconds and kDecodeBudgetBytes, and a file that fails costs no
+// more than that in all. So no length, count or size a file states is handed to a
+// third-party library, nor used to size a buffer, before it is checked against the bytes
+// present. The fuzz corpus replays of the test command enforce it.
+inline constexpr double kDecodeBudgetSeconds = 1.0;
+inline constexpr uint64_t kDecodeBudgetBytes = uint64_t{256} << 20;
 // Cap on either dimension, which keeps every row and stride computation far from overflow.
 inline constexpr uint32_t kMaxDimension = 1u << 20;
 // The resolution stated for images whose file gives none, and for any value below 1.
