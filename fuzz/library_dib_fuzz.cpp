@@ -72,8 +72,6 @@ bool PixelIsSet(const uint8_t *row, uint64_t x) {
 void CheckResult(const std::vector<uint8_t> &input, const std::vector<uint8_t> &result) {
     Check(result.size() >= kRows);
     Check(Read32(result.data()) == kHeaderSize);
-    Check(Read32(result.data() + 4) == Read32(input.data() + 4));
-    Check(Read32(result.data() + 8) == Read32(input.data() + 8));
     Check(result[14] == 1 && result[15] == 0); // one bit per pixel
     Check(Read32(result.data() + 32) == 2);
     const uint8_t white[4] = {255, 255, 255, 0};
@@ -85,8 +83,15 @@ void CheckResult(const std::vector<uint8_t> &input, const std::vector<uint8_t> &
     const auto height = static_cast<int32_t>(Read32(input.data() + 8));
     const uint64_t w = width < 0 ? -static_cast<int64_t>(width) : width;
     const uint64_t h = height < 0 ? -static_cast<int64_t>(height) : height;
+    // The library takes a negative width for its magnitude, and that is what the result
+    // states; the height keeps its sign, so a top-down page comes back the right way up.
+    Check(Read32(result.data() + 4) == w);
+    Check(Read32(result.data() + 8) == Read32(input.data() + 8));
     const uint64_t stride = ((w + 31) / 32) * 4;
     Check(result.size() == kRows + stride * h);
+    // A page without columns may still claim a billion rows; it has no pixels to check.
+    if (w == 0)
+        return;
     // The library reads "0 is black" from colour 0 being pure black.
     const bool zeroIsBlack = input[40] == 0 && input[41] == 0 && input[42] == 0;
     for (uint64_t y = 0; y < h; ++y) {

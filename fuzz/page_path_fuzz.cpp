@@ -1,14 +1,15 @@
 // Fuzz target for the batch tool's page path end to end: bytes are decoded (any format,
-// found by content), reduced to 1 bit and cleaned by the border library as `trimora clean`
-// does, written in each of its output formats, decoded again and compared pixel by pixel
-// with the cleaned page.
+// found by content), turned upright and flattened, reduced to 1 bit, peeled by the border
+// library and finished exactly as `trimora clean` does by default, written in each of its
+// output formats, decoded again and compared pixel by pixel with the cleaned page.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "codecs.h"
 #include "encoders.h"
-#include "page_cleaner.h"
+#include "page_pipeline.h"
+#include "page_preparation.h"
 #include "round_trip.h"
 #include "ximage.h"
 
@@ -20,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     CxImage cleaned;
     cli::PageStatistics statistics;
+    cli::pipeline::PageFindings findings;
     std::string error;
-    if (!cli::CleanPage(page, cleaned, statistics, 0, error)) {
+    if (!cli::PreparePage(page, error) ||
+        !cli::pipeline::RunPagePipeline(page, cli::pipeline::PipelineSettings{}, 0, {}, cleaned,
+                                        statistics, findings, error)) {
         if (error.empty())
             __builtin_trap(); // every refusal must say why
         return 0;
@@ -41,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
          },
          imaging::DecodeTiff},
         {imaging::EncodePng, imaging::DecodePng},
-        {imaging::EncodePnm, imaging::DecodeJasperFamily},
+        {[](const CxImage &image, FILE *file, std::string &message) {
+             return imaging::EncodePnm(image, file, message);
+         },
+         imaging::DecodeJasperFamily},
     };
     for (const Output &output : outputs) {
         const auto bytes = roundtrip::Encode([&](FILE *file, std::string &message) {

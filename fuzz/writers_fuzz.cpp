@@ -25,6 +25,11 @@ bool EncodeTiffPage(const CxImage &image, FILE *file, std::string &error) {
     return encoder.AddPage(image, error) && encoder.Finish(error);
 }
 
+// The kind the image's own depth gives (P4, P5 or P6).
+bool EncodePnmOwnKind(const CxImage &image, FILE *file, std::string &error) {
+    return imaging::EncodePnm(image, file, error);
+}
+
 bool EncodeJpegDefault(const CxImage &image, FILE *file, std::string &error) {
     return imaging::EncodeJpeg(image, file, 90, error);
 }
@@ -39,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const Writer writers[] = {{imaging::EncodePng, imaging::DecodePng, true, false},
                               {imaging::EncodeBmp, imaging::DecodeBmp, true, false},
-                              {imaging::EncodePnm, imaging::DecodeJasperFamily, true, true},
+                              {EncodePnmOwnKind, imaging::DecodeJasperFamily, true, true},
                               {EncodeTiffPage, imaging::DecodeTiff, true, true},
                               {EncodeJpegDefault, imaging::DecodeJpeg, false, false}};
     for (const Writer &writer : writers) {
