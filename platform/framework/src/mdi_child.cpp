@@ -3,6 +3,7 @@
 #include "afx_mdi.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QMdiArea>
 
@@ -57,9 +58,18 @@ bool CMDIChildWnd::Create(const char *, const char *lpszWindowName, DWORD dwStyl
     if (lpszWindowName != nullptr) {
         setWindowTitle(QString::fromUtf8(lpszWindowName));
     }
-    pParentWnd->GetMdiArea()->addSubWindow(this);
+    QMdiArea *area = pParentWnd->GetMdiArea();
+    const int earlier = static_cast<int>(area->subWindowList().size());
+    area->addSubWindow(this);
     if (cs.cx > 0 && cs.cy > 0) {
         setGeometry(cs.x, cs.y, cs.cx, cs.cy);
+    } else {
+        // The platform's default place for a new document window: three quarters of the
+        // area, each new one a caption's height lower and to the right of the last.
+        const QSize room = area->viewport()->size();
+        const int step = (earlier % 8) * QFontMetrics(font()).height() * 3 / 2;
+        setGeometry(step, step, std::max(200, room.width() * 3 / 4),
+                    std::max(150, room.height() * 3 / 4));
     }
     if (OnCreate(&cs) == -1) {
         pParentWnd->GetMdiArea()->removeSubWindow(this);
