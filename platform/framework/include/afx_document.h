@@ -71,6 +71,8 @@ class CDocument : public CCmdTarget {
     // The name Save As suggests and the file types it offers (Qt filter texts).
     virtual QString GetSaveAsSuggestion() const;
     virtual QStringList GetSaveAsFilters() const;
+    // Asks for the path Save As writes to; empty when cancelled.
+    virtual QString RunSaveAsDialog();
 
     void OnFileClose();
     void OnFileSave();

@@ -15,7 +15,8 @@ inline constexpr int HS_DIAGCROSS = 5;
 class CBrush {
   public:
     CBrush() = default;
-    // Hatched brush: `style` HS_DIAGCROSS, lines in `colour`.
+    // Hatched brush: `style` HS_DIAGCROSS, lines in `colour`. CDC::FillRect fills only
+    // with solid brushes; the owner of a hatched one draws its pattern.
     bool CreateHatchBrush(int style, COLORREF colour);
     bool CreateSolidBrush(COLORREF colour);
     bool DeleteObject();

@@ -176,14 +176,11 @@ void CDC::FillRect(const CRect *rect, CBrush *pBrush) {
     if (!m_painter || pBrush == nullptr || !pBrush->IsValid()) {
         return;
     }
-    const QRect area = rect->ToQRect();
+    // A hatched brush records its style and colour only: Qt's patterns do not draw the
+    // platform's hatches pixel for pixel, so whoever uses one draws its pattern itself.
     if (!pBrush->IsHatched()) {
-        m_painter->fillRect(area, ToQColor(pBrush->GetColor()));
-        return;
+        m_painter->fillRect(rect->ToQRect(), ToQColor(pBrush->GetColor()));
     }
-    // A hatch in the default opaque background mode: the gaps take the background colour.
-    m_painter->fillRect(area, ToQColor(m_bkColour));
-    m_painter->fillRect(area, QBrush(ToQColor(pBrush->GetColor()), Qt::DiagCrossPattern));
 }
 
 void CDC::FillSolidRect(const CRect *rect, COLORREF colour) {

@@ -161,16 +161,20 @@ QStringList CDocument::GetSaveAsFilters() const {
     return {QStringLiteral("All Files (*)")};
 }
 
+QString CDocument::RunSaveAsDialog() {
+    QFileDialog dialog(nullptr, QString(), GetSaveAsSuggestion());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(GetSaveAsFilters());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 bool CDocument::DoSave(const QString &pathName, bool bReplace) {
-    QString path = pathName;
+    const QString path = pathName.isEmpty() ? RunSaveAsDialog() : pathName;
     if (path.isEmpty()) {
-        QFileDialog dialog(nullptr, QString(), GetSaveAsSuggestion());
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(GetSaveAsFilters());
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return false;
-        }
-        path = dialog.selectedFiles().constFirst();
+        return false;
     }
     if (!OnSaveDocument(QFile::encodeName(path).constData())) {
         return false;

@@ -88,10 +88,14 @@ bool CMDIChildWnd::Create(const char *, const char *lpszWindowName, DWORD dwStyl
 
 QRect CMDIChildWnd::ClientArea() const {
     // Inside the borders, the caption and the client edge: where the view's contents go.
+    // Worked out from the frame's own geometry, which is current even before Qt has laid
+    // the view out again.
+    QRect area = contentsRect();
     if (m_pViewActive != nullptr) {
-        return m_pViewActive->contentsRect();
+        const int edge = m_pViewActive->frameWidth();
+        area.adjust(edge, edge, -edge, -edge);
     }
-    return contentsRect();
+    return area;
 }
 
 void CMDIChildWnd::ActivateFrame(int nCmdShow) {

@@ -8,11 +8,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 
 #include "afx_app.h"
@@ -76,6 +78,12 @@ bool CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd *,
     }
     BuildAccelerators(nIDResource);
     ShowMenus(nIDResource);
+    // The platform's default size for a new main window: most of the screen, so that
+    // documents opened before it is first shown fit themselves to that room.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(available.width() * 3 / 4, available.height() * 3 / 4);
+    }
 
     CREATESTRUCT cs;
     cs.style = dwDefaultStyle;
