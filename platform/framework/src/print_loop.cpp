@@ -17,8 +17,12 @@ namespace {
 // Sets up a printer without asking: gives an error text when it cannot be used.
 QString SetUpDirectPrinter(QPrinter &printer, const QString &name) {
     if (name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        // A PDF file has no unprintable edge: the printable area is the whole page, in
+        // device pixels of 600 dpi as a good laser printer has.
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(name);
+        printer.setResolution(600);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         return {};
     }
     if (name.isEmpty()) {
