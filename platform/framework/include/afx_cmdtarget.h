@@ -6,8 +6,6 @@
 #ifndef TRIMORA_AFX_CMDTARGET_H
 #define TRIMORA_AFX_CMDTARGET_H
 
-#include <type_traits>
-
 #include "afx_object.h"
 #include "afx_types.h"
 
@@ -25,39 +23,16 @@ struct AFX_CMDHANDLERINFO {
     CCmdTarget *pTarget = nullptr;
 };
 
-using AfxCommandHandler = void (CCmdTarget::*)();
-using AfxRangeHandler = void (CCmdTarget::*)(UINT);
-using AfxUpdateHandler = void (CCmdTarget::*)(CCmdUI *);
+// Runs one entry's handler on the object that holds it; the table macros make one per
+// entry, so that the handler is called on the right class with the right arguments and
+// no member pointer is ever converted.
+using AfxHandlerThunk = void (*)(CCmdTarget *target, UINT nID, CCmdUI *pCmdUI);
 
 struct AFX_MSGMAP_ENTRY {
     UINT nFirstID = 0;
     UINT nLastID = 0; // 0 for the table's end
     CommandCode code = CommandCode::Command;
-    AfxCommandHandler command = nullptr;
-    AfxRangeHandler range = nullptr;
-    AfxUpdateHandler update = nullptr;
-
-    // The casts below only turn a member of a class derived from CCmdTarget into a member
-    // of CCmdTarget; the templates make sure the class really is one and the signature fits.
-    template <class T> static AFX_MSGMAP_ENTRY OnCommand(UINT id, void (T::*fn)()) {
-        static_assert(std::is_base_of_v<CCmdTarget, T>);
-        return {id, id, CommandCode::Command, static_cast<AfxCommandHandler>(fn), nullptr, nullptr};
-    }
-    template <class T>
-    static AFX_MSGMAP_ENTRY OnCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
-        static_assert(std::is_base_of_v<CCmdTarget, T>);
-        return {first,  last, CommandCode::Command, nullptr, static_cast<AfxRangeHandler>(fn),
-                nullptr};
-    }
-    template <class T> static AFX_MSGMAP_ENTRY OnUpdate(UINT id, void (T::*fn)(CCmdUI *)) {
-        return OnUpdateRange<T>(id, id, fn);
-    }
-    template <class T>
-    static AFX_MSGMAP_ENTRY OnUpdateRange(UINT first, UINT last, void (T::*fn)(CCmdUI *)) {
-        static_assert(std::is_base_of_v<CCmdTarget, T>);
-        return {first,   last,    CommandCode::Update,
-                nullptr, nullptr, static_cast<AfxUpdateHandler>(fn)};
-    }
+    AfxHandlerThunk handler = nullptr;
 };
 
 struct AFX_MSGMAP {
@@ -107,12 +82,21 @@ class CWaitCursor {
         using TheBaseClass = baseClass;                                                            \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
-#define ON_COMMAND(id, memberFxn) AFX_MSGMAP_ENTRY::OnCommand<ThisClass>(id, memberFxn),
+#define ON_COMMAND(id, memberFxn)                                                                  \
+    AFX_MSGMAP_ENTRY{id, id, CommandCode::Command, [](CCmdTarget *target, UINT, CCmdUI *) {        \
+                         (static_cast<ThisClass *>(target)->*(memberFxn))();                       \
+                     }},
 #define ON_COMMAND_RANGE(first, last, memberFxn)                                                   \
-    AFX_MSGMAP_ENTRY::OnCommandRange<ThisClass>(first, last, memberFxn),
-#define ON_UPDATE_COMMAND_UI(id, memberFxn) AFX_MSGMAP_ENTRY::OnUpdate<ThisClass>(id, memberFxn),
+    AFX_MSGMAP_ENTRY{first, last, CommandCode::Command,                                            \
+                     [](CCmdTarget *target, UINT nID, CCmdUI *) {                                  \
+                         (static_cast<ThisClass *>(target)->*(memberFxn))(nID);                    \
+                     }},
 #define ON_UPDATE_COMMAND_UI_RANGE(first, last, memberFxn)                                         \
-    AFX_MSGMAP_ENTRY::OnUpdateRange<ThisClass>(first, last, memberFxn),
+    AFX_MSGMAP_ENTRY{first, last, CommandCode::Update,                                             \
+                     [](CCmdTarget *target, UINT, CCmdUI *pCmdUI) {                                \
+                         (static_cast<ThisClass *>(target)->*(memberFxn))(pCmdUI);                 \
+                     }},
+#define ON_UPDATE_COMMAND_UI(id, memberFxn) ON_UPDATE_COMMAND_UI_RANGE(id, id, memberFxn)
 
 #define END_MESSAGE_MAP()                                                                          \
     AFX_MSGMAP_ENTRY {}                                                                            \

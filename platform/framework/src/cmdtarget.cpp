@@ -41,13 +41,7 @@ bool CCmdTarget::OnCmdMsg(UINT nID, CommandCode code, CCmdUI *pCmdUI,
         pHandlerInfo->pTarget = this;
         return true;
     }
-    if (code == CommandCode::Update) {
-        (this->*entry->update)(pCmdUI);
-    } else if (entry->command != nullptr) {
-        (this->*entry->command)();
-    } else {
-        (this->*entry->range)(nID);
-    }
+    entry->handler(this, nID, pCmdUI);
     return true;
 }
 
