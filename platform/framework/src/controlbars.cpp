@@ -1,0 +1,133 @@
+// The toolbar and the status bar of an MDI main frame.
+#include "afx_controlbars.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "afx_mdi.h"
+#include "afx_resources.h"
+#include "afxres.h"
+
+bool CControlBar::IsVisible() const {
+    return GetWidget() != nullptr && GetWidget()->isVisible();
+}
+
+void CControlBar::EnableDocking(DWORD dwDockStyle) {
+    auto *toolBar = qobject_cast<QToolBar *>(GetWidget());
+    if (toolBar == nullptr) {
+        return;
+    }
+    Qt::ToolBarAreas areas;
+    if (dwDockStyle & CBRS_ALIGN_TOP) {
+        areas |= Qt::TopToolBarArea;
+    }
+    if (dwDockStyle & CBRS_ALIGN_BOTTOM) {
+        areas |= Qt::BottomToolBarArea;
+    }
+    if (dwDockStyle & CBRS_ALIGN_LEFT) {
+        areas |= Qt::LeftToolBarArea;
+    }
+    if (dwDockStyle & CBRS_ALIGN_RIGHT) {
+        areas |= Qt::RightToolBarArea;
+    }
+    toolBar->setAllowedAreas(areas);
+    toolBar->setFloatable(dwDockStyle != 0);
+    toolBar->setMovable(dwDockStyle != 0);
+}
+
+CToolBar::~CToolBar() = default; // the frame owns the widget
+
+bool CToolBar::CreateEx(CMDIFrameWnd *pParentWnd, DWORD, DWORD dwStyle, const CRect &, UINT nID) {
+    if (pParentWnd == nullptr) {
+        return false;
+    }
+    m_pFrame = pParentWnd;
+    m_nID = nID;
+    m_pToolBar = new QToolBar(pParentWnd);
+    m_pToolBar->setObjectName(QStringLiteral("toolbar-%1").arg(nID));
+    m_pToolBar->setIconSize(QSize(16, 16));
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The gripper is Qt's handle of a movable bar.
+    m_pToolBar->setMovable((dwStyle & CBRS_GRIPPER) != 0);
+    pParentWnd->addToolBar(
+        (dwStyle & CBRS_ALIGN_BOTTOM) ? Qt::BottomToolBarArea : Qt::TopToolBarArea, m_pToolBar);
+    m_pToolBar->setVisible((dwStyle & WS_VISIBLE) != 0);
+    pParentWnd->AddControlBar(this);
+    return true;
+}
+
+bool CToolBar::LoadToolBar(UINT nIDResource) {
+    const auto &toolbars = AfxGetResourceTable().toolbars;
+    auto resource = toolbars.find(nIDResource);
+    if (m_pToolBar == nullptr || resource == toolbars.end()) {
+        return false;
+    }
+    size_t image = 0;
+    for (UINT id : resource->second.buttons) {
+        if (id == ID_SEPARATOR) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        QAction *action = m_pFrame->GetCommandAction(id);
+        if (image < resource->second.images.size() && action->icon().isNull()) {
+            action->setIcon(QIcon(resource->second.images[image]));
+        }
+        ++image;
+        m_pToolBar->addAction(action);
+    }
+    return true;
+}
+
+QWidget *CToolBar::GetWidget() const {
+    return m_pToolBar;
+}
+
+CStatusBar::~CStatusBar() = default; // the frame owns the widget
+
+bool CStatusBar::Create(CMDIFrameWnd *pParentWnd, DWORD dwStyle, UINT nID) {
+    if (pParentWnd == nullptr) {
+        return false;
+    }
+    m_pFrame = pParentWnd;
+    m_nID = nID;
+    m_pStatusBar = new QStatusBar(pParentWnd);
+    pParentWnd->setStatusBar(m_pStatusBar);
+    m_pStatusBar->setVisible((dwStyle & WS_VISIBLE) != 0);
+    pParentWnd->AddControlBar(this);
+    return true;
+}
+
+bool CStatusBar::SetIndicators(const UINT *lpIDArray, int nIDCount) {
+    if (m_pStatusBar == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < nIDCount; ++i) {
+        auto *pane = new QLabel(m_pStatusBar);
+        if (lpIDArray[i] == ID_SEPARATOR) {
+            pane->setText(AfxLoadString(AFX_IDS_IDLEMESSAGE));
+            m_pStatusBar->addWidget(pane, 1);
+            m_pFrame->SetMessagePane(pane);
+        } else {
+            // Qt cannot tell the state of the lock keys, so the panes show their text
+            // greyed, as they look while the key is off.
+            pane->setText(AfxLoadString(lpIDArray[i]));
+            pane->setEnabled(false);
+            pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            m_pStatusBar->addPermanentWidget(pane);
+        }
+        pane->setObjectName(QStringLiteral("pane-%1").arg(lpIDArray[i]));
+        m_panes.push_back(pane);
+    }
+    return true;
+}
+
+QWidget *CStatusBar::GetWidget() const {
+    return m_pStatusBar;
+}
+
+QLabel *CStatusBar::GetPane(int index) const {
+    return index >= 0 && index < static_cast<int>(m_panes.size()) ? m_panes[index] : nullptr;
+}

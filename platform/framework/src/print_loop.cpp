@@ -1,0 +1,116 @@
+// The print loop of a view: the printer is set up (the print dialog, or for a direct job
+// the application's printer: the default one, a named one, or a PDF file), then every
+// page is prepared and drawn through OnDraw on a printing DC.
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "afx_app.h"
+#include "afx_dc.h"
+#include "afx_view.h"
+
+CPrintInfo::CPrintInfo() = default;
+CPrintInfo::~CPrintInfo() = default;
+
+namespace {
+
+// Sets up a printer without asking: gives an error text when it cannot be used.
+QString SetUpDirectPrinter(QPrinter &printer, const QString &name) {
+    if (name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        // A PDF file has no unprintable edge: the printable area is the whole page, in
+        // device pixels of 600 dpi as a good laser printer has.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(name);
+        printer.setResolution(600);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        return {};
+    }
+    if (name.isEmpty()) {
+        if (QPrinterInfo::defaultPrinter().isNull()) {
+            return QStringLiteral("There is no default printer to print to.");
+        }
+        return {};
+    }
+    if (!QPrinterInfo::availablePrinterNames().contains(name)) {
+        return QStringLiteral("There is no printer named \"%1\".").arg(name);
+    }
+    printer.setPrinterName(name);
+    return {};
+}
+
+} // namespace
+
+void CView::OnFilePrint() {
+    RunPrintJob(false);
+}
+
+void CView::OnFilePrintDirect() {
+    RunPrintJob(true);
+}
+
+bool CView::OnPreparePrinting(CPrintInfo *pInfo) {
+    return DoPreparePrinting(pInfo);
+}
+
+bool CView::DoPreparePrinting(CPrintInfo *pInfo) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (pInfo->m_bDirect) {
+        CWinApp *app = AfxGetApp();
+        const QString error = SetUpDirectPrinter(*printer, app ? app->m_strPrinterName : QString());
+        if (!error.isEmpty()) {
+            AfxMessageBox(error);
+            if (app != nullptr) {
+                app->m_bPrintFailed = true;
+            }
+            return false;
+        }
+    } else {
+        QPrintDialog dialog(printer.get(), this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return false;
+        }
+    }
+    pInfo->m_pPrinter = std::move(printer);
+    return true;
+}
+
+void CView::OnBeginPrinting(CDC *, CPrintInfo *) {}
+
+void CView::OnPrint(CDC *pDC, CPrintInfo *) {
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC *, CPrintInfo *) {}
+
+void CView::RunPrintJob(bool bDirect) {
+    CPrintInfo info;
+    info.m_bDirect = bDirect;
+    if (!OnPreparePrinting(&info) || !info.m_pPrinter) {
+        return;
+    }
+    QPrinter &printer = *info.m_pPrinter;
+    CDC dc;
+    if (!dc.Attach(&printer, QRect(), true)) {
+        const QString target =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        AfxMessageBox(QStringLiteral("Cannot print to \"%1\".").arg(target));
+        if (CWinApp *app = AfxGetApp()) {
+            app->m_bPrintFailed = true;
+        }
+        return;
+    }
+    OnBeginPrinting(&dc, &info);
+    // Without a page count only the first page is printed.
+    const UINT last = info.GetMaxPage() == 0xFFFF ? info.GetMinPage() : info.GetMaxPage();
+    for (UINT page = info.GetMinPage(); page <= last && info.m_bContinuePrinting; ++page) {
+        if (page != info.GetMinPage()) {
+            printer.newPage();
+        }
+        info.m_nCurPage = page;
+        info.m_rectDraw = CRect(0, 0, printer.width(), printer.height());
+        OnPrepareDC(&dc, &info);
+        OnPrint(&dc, &info);
+    }
+    OnEndPrinting(&dc, &info);
+    dc.Detach();
+}

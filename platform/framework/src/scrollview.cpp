@@ -1,0 +1,67 @@
+// The scroll view: scroll bars over a document of a given size, with the viewport shifted
+// by the scroll position when painting.
+#include "afx_scrollview.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include "afx_dc.h"
+
+const CSize CScrollView::sizeDefault{0, 0};
+
+CScrollView::CScrollView() {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_nMapMode = MM_TEXT;
+}
+
+void CScrollView::SetScrollSizes(int nMapMode, CSize sizeTotal, const CSize &sizePage,
+                                 const CSize &sizeLine) {
+    m_nMapMode = nMapMode;
+    m_totalLog = sizeTotal;
+    m_pageSize = sizePage == sizeDefault ? CSize(sizeTotal.cx / 10, sizeTotal.cy / 10) : sizePage;
+    m_lineSize = sizeLine == sizeDefault ? CSize(m_pageSize.cx / 10, m_pageSize.cy / 10) : sizeLine;
+    UpdateBars();
+}
+
+CPoint CScrollView::GetScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CScrollView::ScrollToPosition(CPoint pt) {
+    horizontalScrollBar()->setValue(pt.x);
+    verticalScrollBar()->setValue(pt.y);
+}
+
+void CScrollView::OnPrepareDC(CDC *pDC, CPrintInfo *pInfo) {
+    pDC->SetMapMode(m_nMapMode);
+    if (!pDC->IsPrinting()) {
+        const CPoint position = GetScrollPosition();
+        pDC->SetViewportOrg(-position.x, -position.y);
+    }
+    CView::OnPrepareDC(pDC, pInfo);
+}
+
+void CScrollView::UpdateBars() {
+    const QSize client = viewport()->size();
+    QScrollBar *horizontal = horizontalScrollBar();
+    QScrollBar *vertical = verticalScrollBar();
+    horizontal->setRange(0, std::max(0, m_totalLog.cx - client.width()));
+    vertical->setRange(0, std::max(0, m_totalLog.cy - client.height()));
+    // The page step of a scroll bar is what one click beside the thumb moves: the
+    // client size when no page size was given.
+    horizontal->setPageStep(std::max(1, client.width()));
+    vertical->setPageStep(std::max(1, client.height()));
+    horizontal->setSingleStep(std::max(1, m_lineSize.cx));
+    vertical->setSingleStep(std::max(1, m_lineSize.cy));
+}
+
+void CScrollView::resizeEvent(QResizeEvent *event) {
+    CView::resizeEvent(event);
+    UpdateBars();
+}
+
+void CScrollView::scrollContentsBy(int dx, int dy) {
+    // Moves what is already shown; only the uncovered strip is painted.
+    viewport()->scroll(dx, dy);
+}

@@ -1,0 +1,155 @@
+// The image view on the offscreen platform: the frame fitted around a new image, and the
+// pixels on screen (image at the top-left, hatch beside and below it, no seams after
+// scrolling by an odd amount or repainting a strip, transparency over the hatch) held
+// against one rendering of the whole document.
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "hatch_fill.h"
+#include "shell_session.h"
+#include "ximage.h"
+#include "zantrel_view.h"
+
+namespace {
+
+CZantrelView *ViewOf(CDocument *doc) {
+    return dynamic_cast<CZantrelView *>(doc->GetViews().front());
+}
+
+// What the window shows, from the offscreen platform's copy of the main window.
+QImage Shown(ShellSession &session, CZantrelView *view) {
+    const QImage window = session.frame->screen()
+                              ->grabWindow(session.frame->winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QPoint corner = view->viewport()->mapTo(session.frame, QPoint(0, 0));
+    return window.copy(QRect(corner, view->viewport()->size()));
+}
+
+// The whole document as the view should show it, scrolled to the top-left.
+QImage Expected(const CxImage &image, QSize size) {
+    QImage expected(size, QImage::Format_RGB32);
+    QPainter painter(&expected);
+    FillDiagCrossHatch(painter, expected.rect(), Qt::white, QPoint(0, 0));
+    image.Draw(&painter, 0, 0);
+    return expected;
+}
+
+} // namespace
+
+class ViewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_files;
+
+    QString MakeImage(const QString &name, QSize size, bool transparentCorner = false) {
+        QImage image(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, 90));
+            }
+        }
+        if (transparentCorner) {
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    image.setPixel(x, y, qRgba(200, 0, 0, x < 8 ? 0 : 128));
+                }
+            }
+        }
+        const QString path = m_files.filePath(name);
+        image.save(path, "PNG");
+        return path;
+    }
+
+  private slots:
+    void initTestCase() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+
+    void frameFitsAroundASmallImage() {
+        ShellSession session;
+        session.frame->resize(900, 700);
+        session.frame->show();
+        CDocument *doc = session.app->OpenDocumentFile(
+            QFile::encodeName(MakeImage("small.png", QSize(300, 200))).constData());
+        QVERIFY(doc);
+        CFrameWnd *child = ViewOf(doc)->GetParentFrame();
+        CRect client;
+        child->GetClientRect(&client);
+        QCOMPARE(QSize(client.Width(), client.Height()), QSize(304, 204));
+        QTRY_COMPARE(ViewOf(doc)->contentsRect().size(), QSize(304, 204));
+
+        // Hint 0 never resizes.
+        child->SetWindowPos(nullptr, 0, 0, 250, 180, SWP_NOMOVE | SWP_NOZORDER);
+        doc->UpdateAllViews(nullptr, 0);
+        QCOMPARE(child->GetWidget()->size(), QSize(250, 180));
+    }
+
+    void largeImageFillsTheRoomAndScrolls() {
+        ShellSession session;
+        session.frame->resize(700, 500);
+        session.frame->show();
+        CDocument *doc = session.app->OpenDocumentFile(
+            QFile::encodeName(MakeImage("large.png", QSize(1500, 1200))).constData());
+        CZantrelView *view = ViewOf(doc);
+        CFrameWnd *child = view->GetParentFrame();
+        CRect frame, main;
+        child->GetWindowRect(&frame);
+        session.frame->GetWindowRect(&main);
+        CRect mainClient;
+        session.frame->GetClientRect(&mainClient);
+        CRect client;
+        child->GetClientRect(&client);
+        const int roomW = mainClient.right + (main.left - frame.left) - 12;
+        const int roomH = mainClient.bottom + (main.top - frame.top) - 12;
+        QCOMPARE(QSize(client.Width(), client.Height()), QSize(roomW + 4, roomH + 4));
+        QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
+    }
+
+    void minimisedFrameKeepsItsSize() {
+        ShellSession session;
+        session.frame->show();
+        session.frame->SendCommand(ID_FILE_NEW);
+        auto *doc = dynamic_cast<CZantrelDoc *>(session.Documents().front());
+        CMDIChildWnd *child = session.ActiveChild();
+        child->showMinimized();
+        const QSize before = child->size();
+        doc->m_pImage =
+            new CxImage(QFile::encodeName(MakeImage("m.png", QSize(50, 40))).constData(), 4);
+        doc->UpdateAllViews(nullptr, HINT_NEW_IMAGE);
+        QCOMPARE(child->size(), before);
+        QCOMPARE(ViewOf(doc)->GetTotalSize(), CSize(50, 40));
+    }
+
+    void pixelsJoinWithoutSeams() {
+        ShellSession session;
+        session.frame->resize(640, 480);
+        session.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.frame));
+        auto *doc = dynamic_cast<CZantrelDoc *>(session.app->OpenDocumentFile(
+            QFile::encodeName(MakeImage("seams.png", QSize(700, 90), true)).constData()));
+        CZantrelView *view = ViewOf(doc);
+        const QImage whole = Expected(*doc->m_pImage, QSize(1400, 1000));
+        auto expectedAt = [&](int scrolled) {
+            return whole.copy(QRect(QPoint(scrolled, 0), view->viewport()->size()));
+        };
+        // Image at the top-left with the hatch to its right and below it; transparent
+        // pixels show the hatch, half-transparent ones are blended over it.
+        QTRY_COMPARE(Shown(session, view), expectedAt(0));
+
+        // Scrolled by an odd amount: the moved pixels and the repainted strip join.
+        view->horizontalScrollBar()->setValue(13);
+        QTRY_COMPARE(Shown(session, view), expectedAt(13));
+
+        // A repaint of one strip only.
+        view->viewport()->update(QRect(37, 5, 29, 41));
+        QTRY_COMPARE(Shown(session, view), expectedAt(13));
+    }
+};
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"
