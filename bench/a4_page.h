@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "trimora.h"
+
 namespace benchpage {
 
 constexpr int kWidth = 2480, kHeight = 3508;
@@ -62,6 +64,16 @@ inline std::vector<uint8_t> A4PageDib() {
     dib[40] = dib[41] = dib[42] = 255; // white, black
     std::memcpy(dib.data() + 48, rows.data(), rows.size());
     return dib;
+}
+
+// One use of the library as the viewer makes it: a context of its own, the run, the result
+// freed, the context freed. False when the run did not succeed.
+inline bool RunLibraryOnce(HGLOBAL dib) {
+    TR_Context *context = TR_Init();
+    const int32_t code = TR_Run(context, dib, 0);
+    TR_DestroyRemoveBordersImage(TR_GetRemoveBordersImage(context));
+    TR_Done(context);
+    return code == TR_OK;
 }
 
 } // namespace benchpage

@@ -59,11 +59,7 @@ void BM_TrRunAlone(benchmark::State &state) {
     const std::unique_ptr<CxImage> page = A4Image();
     HGLOBAL dib = page->CopyToHandle();
     for (auto _ : state) {
-        TR_Context *context = TR_Init();
-        const int32_t code = TR_Run(context, dib, 0);
-        TR_DestroyRemoveBordersImage(TR_GetRemoveBordersImage(context));
-        TR_Done(context);
-        if (code != TR_OK) {
+        if (!benchpage::RunLibraryOnce(dib)) {
             state.SkipWithError("TR_Run failed");
             break;
         }

@@ -27,11 +27,7 @@ void BM_TrRunA4(benchmark::State &state) {
     GlobalUnlock(dib);
     // One context per page, as the viewer uses the library.
     for (auto _ : state) {
-        TR_Context *context = TR_Init();
-        int32_t code = TR_Run(context, dib, 0);
-        TR_DestroyRemoveBordersImage(TR_GetRemoveBordersImage(context));
-        TR_Done(context);
-        if (code != TR_OK) {
+        if (!benchpage::RunLibraryOnce(dib)) {
             state.SkipWithError("TR_Run failed");
             break;
         }
