@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,15 @@ const char *kUsage =
 // off-screen platform, whatever display the environment names.
 void QuietQtMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// Every page of a batch needs the same few page-sized blocks again and again. By default
+// glibc gives blocks of this size back to the system when they are freed, so each page
+// faulted all of their memory in anew, which cost as much as the border steps themselves.
+// Keeping them costs no more memory than the largest page already needed.
+void KeepPageSizedBlocks() {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the most glibc accepts
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
 } // namespace
 
 namespace cli {
@@ -39,6 +49,7 @@ int UsageError(const std::string &command, const std::string &message) {
 } // namespace cli
 
 int main(int argc, char **argv) {
+    KeepPageSizedBlocks();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return cli::kExitUsage;

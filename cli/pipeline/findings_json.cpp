@@ -13,6 +13,7 @@ std::string FindingsJson(const PageFindings &findings) {
     }
     out += "}, \"removed\": {\"peeling\": " + std::to_string(findings.peelingRemoved);
     out += ", \"finishing\": " + std::to_string(findings.finishingRemoved);
+    out += ", \"restored_to_content\": " + std::to_string(findings.contentRestored);
     out += ", \"restored_by_guard\": " + std::to_string(findings.guardRestored);
     out += "}, \"finished\": ";
     out += findings.finishingRan ? "true" : "false";

@@ -2,6 +2,7 @@
 #include "page_pipeline.h"
 
 #include "border_finishing.h"
+#include "content_restoring.h"
 #include "pix_bridge.h"
 #include "removed_picture.h"
 
@@ -52,10 +53,14 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             FinishingOutcome finishing = FinishBorders(before.get(), after.get(), limit);
             if (finishing.failed)
                 return OutOfMemory(error);
+            RestoringOutcome restoring = RestoreContent(before.get(), after.get(), limit);
+            if (restoring.failed)
+                return OutOfMemory(error);
             GuardOutcome guard = GuardContent(before.get(), after.get(), limit);
             findings.finishingRan = true;
             findings.finishedReach = finishing.reach;
             findings.finishingRemoved = finishing.removed;
+            findings.contentRestored = restoring.restored;
             findings.guardRestored = guard.restored;
             findings.guardFlagged = guard.flagged;
             findings.guardEdges = guard.edges;

@@ -1,7 +1,8 @@
 // The batch tool's page pipeline around the border library: black and white for colour
 // and grey pages, the library's peeling (exactly as the viewer's "Remove Borders"), the
-// finishing step for what the peeling leaves along the edges, and the guard that never
-// lets a page be emptied. With `peelOnly` the page is the library's result, unchanged.
+// finishing step for what the peeling leaves along the edges, the restoring of content
+// that stood on a band, and the guard that never lets a page be emptied. With `peelOnly` the page
+// is the library's result, unchanged.
 #ifndef TRIMORA_CLI_PIPELINE_PAGE_PIPELINE_H
 #define TRIMORA_CLI_PIPELINE_PAGE_PIPELINE_H
 
@@ -30,6 +31,7 @@ struct PageFindings {
     PerEdge<uint32_t> finishedReach{}; // deepest pixel the finishing took, from each edge
     uint64_t peelingRemoved = 0;       // dark pixels
     uint64_t finishingRemoved = 0;
+    uint64_t contentRestored = 0; // taken by the steps above from content, and put back
     uint64_t guardRestored = 0;
     bool guardFlagged = false;
     PerEdge<bool> guardEdges{};

@@ -1,6 +1,7 @@
 // The batch tool's page pipeline on small drawn pages with known borders: the finishing
 // takes the slivers a skewed band leaves and keeps a box, a photo and a rule standing on
-// the band; the guard never lets a page be emptied; --peel-only is the library's result
+// the band; what the peeling or the finishing cut from content touching a band comes
+// back; the guard never lets a page be emptied; --peel-only is the library's result
 // exactly; the adaptive threshold evens out uneven paper; 1-bit pages are never
 // re-thresholded.
 #include <algorithm>
@@ -124,6 +125,10 @@ const StandingContent kStanding[] = {
      0, 0},
 };
 
+void PrintTo(const StandingContent &content, std::ostream *out) {
+    *out << content.name;
+}
+
 class StandingOnTheBand : public testing::TestWithParam<StandingContent> {};
 
 TEST_P(StandingOnTheBand, IsKeptWhileTheSliversGo) {
@@ -137,6 +142,78 @@ TEST_P(StandingOnTheBand, IsKeptWhileTheSliversGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finishing, StandingOnTheBand, testing::ValuesIn(kStanding),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Content that the border steps cut where it touches a band, and that must come back.
+struct CutContent {
+    const char *name;
+    std::function<void(Drawing &)> draw; // bands and content both
+    uint64_t peelingTakes;               // at least, with --peel-only: the cut is real
+    uint64_t mayLose;                    // of the content, where it meets the band
+    uint64_t mayLeave;                   // of the band, where it meets the content
+};
+
+void Bands(Drawing &d, const std::function<double(uint32_t)> &topDepth,
+           const std::function<double(uint32_t)> &leftDepth) {
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            if (y < topDepth(x) || x < leftDepth(y) || x >= kWidth - 25 || y >= kHeight - 25)
+                At(d, x, y) = kBorder;
+}
+
+const CutContent kCut[] = {
+    // The top band is 60 deep except for a shallow stretch above a grainy photo, which
+    // touches the band along its sides. The rows the band and the photo fill together are
+    // mostly dark, so the library's peeling clears them, the photo's top with them. Where
+    // the rows of the band run on into the photo's sides, a few pixels stay the band's.
+    {"PhotoInTheRowsThePeelingClears",
+     [](Drawing &d) {
+         Bands(
+             d, [](uint32_t x) { return x >= 260 && x < 440 ? 30.0 : 60.0; },
+             [](uint32_t) { return 25.0; });
+         std::mt19937 random(7);
+         for (uint32_t y = 32; y < 300; ++y)
+             for (uint32_t x = 260; x < 440; ++x)
+                 if (random() % 10 < 6)
+                     At(d, x, y) = kContent;
+     },
+     2500, 60, 0},
+    // A box whose left side a bulge of the left band touches for a few rows: the finishing
+    // takes the bulge, and the rows of the band that run on into the box's side take a
+    // piece of the side with them.
+    {"BoxSideOnABulgeOfTheLeftBand",
+     [](Drawing &d) {
+         Bands(
+             d, [](uint32_t) { return 25.0; },
+             [](uint32_t y) {
+                 const double bulge = 40.0 - std::abs(static_cast<double>(y) - 420.0);
+                 return 25.0 + std::clamp(bulge, 0.0, 35.0);
+             });
+         Box(d, 60, 300, 300, 520, 8);
+     },
+     0, 8, 8},
+};
+
+void PrintTo(const CutContent &content, std::ostream *out) {
+    *out << content.name;
+}
+
+class CutByTheBorderSteps : public testing::TestWithParam<CutContent> {};
+
+TEST_P(CutByTheBorderSteps, ComesBack) {
+    Drawing d(static_cast<size_t>(kWidth) * kHeight, kPaper);
+    GetParam().draw(d);
+    Score peeled = Clean(d, PipelineSettings{{}, true, 25});
+    EXPECT_GE(peeled.contentLost, GetParam().peelingTakes);
+    PageFindings findings;
+    Score finished = Clean(d, PipelineSettings{}, &findings);
+    EXPECT_LE(finished.contentLost, GetParam().mayLose);
+    EXPECT_LE(finished.borderLeft, GetParam().mayLeave);
+    EXPECT_GT(findings.contentRestored, 0u);
+    EXPECT_FALSE(findings.guardFlagged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restoring, CutByTheBorderSteps, testing::ValuesIn(kCut),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Finishing, TextInsideThePageIsUntouched) {
@@ -195,7 +272,8 @@ TEST(Statistics, AreThoseOfTheFinishedPage) {
     EXPECT_EQ(statistics.blankLeft, measured.blankLeft);
     EXPECT_EQ(statistics.blankRight, measured.blankRight);
     EXPECT_EQ(statistics.pixelsCleared, measured.pixelsCleared);
-    EXPECT_EQ(statistics.pixelsCleared, findings.peelingRemoved + findings.finishingRemoved);
+    EXPECT_EQ(statistics.pixelsCleared,
+              findings.peelingRemoved + findings.finishingRemoved - findings.contentRestored);
 }
 
 TEST(PeelOnly, IsTheLibrarysResultExactly) {

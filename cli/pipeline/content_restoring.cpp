@@ -1,0 +1,243 @@
+// Giving back content that the border steps took; see content_restoring.h. Everything here
+// works a word of 32 pixels at a time where it can, or visits only the pixels that were
+// taken: the step runs on every page of a batch and must cost little beside the decoding.
+#include "content_restoring.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+#include <vector>
+
+#include "pix_bridge.h"
+
+namespace cli::pipeline {
+
+namespace {
+
+constexpr l_uint32 kAllSet = ~l_uint32{0};
+
+// A 1-bit PIX's rows, for the loops below.
+struct Plane {
+    l_uint32 *data;
+    int words, width, height;
+
+    explicit Plane(PIX *pix)
+        : data(pixGetData(pix)), words(pixGetWpl(pix)), width(pixGetWidth(pix)),
+          height(pixGetHeight(pix)) {}
+    l_uint32 *Row(int y) const { return data + static_cast<size_t>(y) * words; }
+    bool At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && GET_DATA_BIT(Row(y), x);
+    }
+    void Set(int x, int y) const { SET_DATA_BIT(Row(y), x); }
+    void Clear(int x, int y) const { CLEAR_DATA_BIT(Row(y), x); }
+
+    // Calls visit(x, y) for every set pixel, skipping empty words.
+    template <typename Visit> void ForEachSet(Visit visit) const {
+        for (int y = 0; y < height; ++y) {
+            const l_uint32 *row = Row(y);
+            for (int w = 0; w < words; ++w)
+                for (l_uint32 bits = row[w]; bits != 0;) {
+                    const int bit = std::countl_zero(bits);
+                    bits &= ~(0x80000000u >> bit);
+                    const int x = w * 32 + bit;
+                    if (x < width)
+                        visit(x, y);
+                }
+        }
+    }
+};
+
+// The dark pixels that run unbroken from an edge into the page, no further than `limit`:
+// `columns` down each column from the top and up from the bottom, `rows` along each row
+// from the left and from the right.
+struct EdgeRuns {
+    PixPtr columns, rows;
+};
+
+EdgeRuns FindEdgeRuns(PIX *page, const PerEdge<uint32_t> &limit) {
+    const Plane source(page);
+    EdgeRuns runs{PixPtr(pixCreate(source.width, source.height, 1)),
+                  PixPtr(pixCreate(source.width, source.height, 1))};
+    if (!runs.columns || !runs.rows)
+        return {};
+
+    // A word of columns at a time: a column's run goes on while its bit stays set.
+    const Plane columns(runs.columns.get());
+    std::vector<l_uint32> open(static_cast<size_t>(source.words));
+    for (Edge edge : {kTop, kBottom}) {
+        std::fill(open.begin(), open.end(), kAllSet);
+        const int depth = std::min(source.height, static_cast<int>(limit[edge]));
+        for (int d = 0; d < depth; ++d) {
+            const int y = edge == kTop ? d : source.height - 1 - d;
+            const l_uint32 *from = source.Row(y);
+            l_uint32 *to = columns.Row(y);
+            l_uint32 any = 0;
+            for (int w = 0; w < source.words; ++w) {
+                open[w] &= from[w];
+                to[w] |= open[w];
+                any |= open[w];
+            }
+            if (!any)
+                break;
+        }
+    }
+
+    const Plane rows(runs.rows.get());
+    const int left = std::min(source.width, static_cast<int>(limit[kLeft]));
+    const int right = std::min(source.width, static_cast<int>(limit[kRight]));
+    for (int y = 0; y < source.height; ++y) {
+        const l_uint32 *from = source.Row(y);
+        l_uint32 *to = rows.Row(y);
+        int x = 0;
+        for (; x + 32 <= left && from[x / 32] == kAllSet; x += 32)
+            to[x / 32] = kAllSet;
+        for (; x < left && GET_DATA_BIT(from, x); ++x)
+            SET_DATA_BIT(to, x);
+        for (x = source.width - 1; x >= source.width - right && GET_DATA_BIT(from, x); --x)
+            SET_DATA_BIT(to, x);
+    }
+    return runs;
+}
+
+// Puts back every pixel of `loose` that is joined (8-connected, through `loose` only) to a
+// pixel of `cleaned`. Gives the number put back.
+uint64_t GrowInto(PIX *loosePix, PIX *cleanedPix) {
+    const Plane loose(loosePix), kept(cleanedPix);
+    std::vector<std::pair<int, int>> pending;
+    loose.ForEachSet([&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (kept.At(x + dx, y + dy)) {
+                    pending.emplace_back(x, y);
+                    return;
+                }
+    });
+    // `cleaned` doubles as the record of what was reached: a loose pixel is set in it the
+    // moment it is found.
+    for (auto [x, y] : pending)
+        kept.Set(x, y);
+    uint64_t restored = pending.size();
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (loose.At(x + dx, y + dy) && !kept.At(x + dx, y + dy)) {
+                    kept.Set(x + dx, y + dy);
+                    pending.emplace_back(x + dx, y + dy);
+                    ++restored;
+                }
+    }
+    return restored;
+}
+
+// The dark pixels of `original` that `cleaned` lacks and that lie on a straight line across
+// an edge's direction (down the left and right bands, along the top and bottom ones)
+// between two kept pixels, no more than `longest` apart: a line of a box or a picture's
+// side that was cut where it lay on a band, kept on both sides of the cut. A band's own
+// lines run on into more band, not into kept content; and a line that runs along a band
+// from its edge (a row of the left band, a column of the top one) is that band's.
+PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
+                       const PerEdge<uint32_t> &limit, int longest) {
+    PixPtr downCut(pixSubtract(nullptr, original, cleaned));
+    PixPtr acrossCut(downCut ? pixSubtract(nullptr, downCut.get(), runs.rows.get()) : nullptr);
+    PixPtr bridgesPix(downCut ? pixCreateTemplate(downCut.get()) : nullptr);
+    if (!downCut || !acrossCut || !bridgesPix)
+        return nullptr;
+    pixSubtract(downCut.get(), downCut.get(), runs.columns.get());
+    const Plane kept(cleaned), down(downCut.get()), across(acrossCut.get()),
+        bridges(bridgesPix.get());
+    const int width = kept.width, height = kept.height, words = kept.words;
+
+    // Down the columns, a word of them at a time: a cut pixel is reached from above when the
+    // pixel above it is kept or is itself reached, and the same from below; a bridge is
+    // reached both ways.
+    for (int y = 1; y < height; ++y)
+        for (int w = 0; w < words; ++w)
+            bridges.Row(y)[w] = down.Row(y)[w] & (kept.Row(y - 1)[w] | bridges.Row(y - 1)[w]);
+    std::vector<l_uint32> fromBelow(static_cast<size_t>(words), 0);
+    for (int y = height - 2; y >= 0; --y)
+        for (int w = 0; w < words; ++w) {
+            fromBelow[w] = down.Row(y)[w] & (kept.Row(y + 1)[w] | fromBelow[w]);
+            bridges.Row(y)[w] &= fromBelow[w];
+        }
+    // Only in the side bands, and only short ones.
+    const int left = std::min(width, static_cast<int>(limit[kLeft]));
+    const int right = std::min(width - left, static_cast<int>(limit[kRight]));
+    pixRasterop(bridgesPix.get(), left, 0, width - left - right, height, PIX_CLR, nullptr, 0, 0);
+    bridges.ForEachSet([&](int x, int y) {
+        if (bridges.At(x, y - 1))
+            return; // not the top of its bridge; that one was seen
+        int length = 0;
+        while (bridges.At(x, y + length))
+            ++length;
+        if (length > longest)
+            for (int d = 0; d < length; ++d)
+                bridges.Clear(x, y + d);
+    });
+
+    // Along the rows of the top and bottom bands, pixel by pixel: only the words holding
+    // something cut are looked at.
+    const int top = std::min(height, static_cast<int>(limit[kTop]));
+    const int bottom = std::min(height - top, static_cast<int>(limit[kBottom]));
+    for (int y = 0; y < height; ++y) {
+        if (y == top && height - bottom > top)
+            y = height - bottom;
+        const l_uint32 *cutLine = across.Row(y);
+        const l_uint32 *keptLine = kept.Row(y);
+        int x = 0;
+        while (x < width) {
+            if (x % 32 == 0 && cutLine[x / 32] == 0) {
+                x += 32;
+                continue;
+            }
+            if (!GET_DATA_BIT(cutLine, x)) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < width && GET_DATA_BIT(cutLine, x))
+                ++x;
+            if (first > 0 && x < width && x - first <= longest &&
+                GET_DATA_BIT(keptLine, first - 1) && GET_DATA_BIT(keptLine, x))
+                for (int b = first; b < x; ++b)
+                    bridges.Set(b, y);
+        }
+    }
+    return bridgesPix;
+}
+
+uint64_t DarkCount(PIX *pix) {
+    l_int32 count = 0;
+    pixCountPixels(pix, &count, nullptr);
+    return static_cast<uint64_t>(count);
+}
+
+} // namespace
+
+RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit) {
+    RestoringOutcome outcome;
+    // What the steps took that no band run accounts for: these may come back whole.
+    PixPtr loose(pixSubtract(nullptr, original, cleaned));
+    EdgeRuns runs = loose ? FindEdgeRuns(original, limit) : EdgeRuns{};
+    if (!runs.columns) {
+        outcome.failed = true;
+        return outcome;
+    }
+    pixSubtract(loose.get(), loose.get(), runs.columns.get());
+    pixSubtract(loose.get(), loose.get(), runs.rows.get());
+    outcome.restored = GrowInto(loose.get(), cleaned);
+
+    // Band runs that cross a line of kept content: only the line's width comes back.
+    const int longest = std::max(16, std::min(pixGetWidth(cleaned), pixGetHeight(cleaned)) / 50);
+    PixPtr cuts = CutsBetweenKept(original, cleaned, runs, limit, longest);
+    if (!cuts) {
+        outcome.failed = true;
+        return outcome;
+    }
+    outcome.restored += DarkCount(cuts.get());
+    pixOr(cleaned, cleaned, cuts.get());
+    return outcome;
+}
+
+} // namespace cli::pipeline
