@@ -181,8 +181,10 @@ PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
     const int top = std::min(height, static_cast<int>(limit[kTop]));
     const int bottom = std::min(height - top, static_cast<int>(limit[kBottom]));
     for (int y = 0; y < height; ++y) {
-        if (y == top && height - bottom > top)
-            y = height - bottom;
+        if (y == top)
+            y = height - bottom; // past the rows between the two bands
+        if (y >= height)
+            break;
         const l_uint32 *cutLine = across.Row(y);
         const l_uint32 *keptLine = kept.Row(y);
         int x = 0;

@@ -229,6 +229,30 @@ TEST(Finishing, TextInsideThePageIsUntouched) {
     EXPECT_EQ(finished.borderLeft, 0u);
 }
 
+// Pages so small that a quarter of a side is no pixel at all, dark or light all over or
+// striped: every step still stays inside the page (the sanitizer build checks each access).
+TEST(Pipeline, TinyPagesPassEveryStep) {
+    for (uint32_t width : {1u, 2u, 3u, 5u, 33u})
+        for (uint32_t height : {1u, 2u, 3u, 4u, 17u})
+            for (int pattern = 0; pattern < 3; ++pattern) {
+                CxImage page, result;
+                ASSERT_NE(page.Create(width, height, 1, CXIMAGE_FORMAT_TIF), nullptr);
+                page.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
+                page.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
+                for (uint32_t y = 0; y < height; ++y)
+                    for (uint32_t x = 0; x < width; ++x)
+                        page.SetPixelIndex(x, y, pattern == 0 || (pattern == 2 && (x + y) % 2));
+                cli::PageStatistics statistics;
+                PageFindings findings;
+                std::string error;
+                ASSERT_TRUE(RunPagePipeline(page, PipelineSettings{}, 0, {}, result, statistics,
+                                            findings, error))
+                    << width << "x" << height << ": " << error;
+                EXPECT_EQ(result.GetWidth(), width);
+                EXPECT_EQ(result.GetHeight(), height);
+            }
+}
+
 TEST(Guard, ADarkPageKeepsEverythingBeyondTheLimitAndIsFlagged) {
     Drawing d(static_cast<size_t>(kWidth) * kHeight, kContent);
     PageFindings findings;
