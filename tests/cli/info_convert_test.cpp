@@ -3,6 +3,11 @@
 // and conversions keep the pixels.
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,10 @@ bool AllInvalid(const std::string &) {
 }
 bool PngSuiteInvalid(const std::string &name) {
     return name[0] == 'x';
+}
+
+void PrintTo(const SuiteCase &suite, std::ostream *out) {
+    *out << suite.folder;
 }
 
 class InfoOverSuite : public testing::TestWithParam<SuiteCase> {};
@@ -82,6 +91,39 @@ TEST(InfoCommand, TextFileUnderAnUnknownExtension) {
     auto run = RunTool({"info", (dir / "notes.dat").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Decode: Unknown or wrong format"), std::string::npos) << run.output;
+}
+
+// A device is never read: /dev/zero would be read for ever, growing until the system
+// killed the program. A pipe is read to its end, as a shell's process substitution gives.
+TEST(InfoCommand, RefusesDevicesAndReadsPipes) {
+    testsupport::TempDir dir;
+    fs::create_symlink("/dev/zero", dir / "endless.png");
+    fs::create_symlink("/dev/null", dir / "silent.bmp");
+    for (const char *name : {"endless.png", "silent.bmp"}) {
+        auto run = RunTool({"info", (dir / name).string()});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
+    }
+    auto convert = RunTool({"convert", (dir / "endless.png").string(), (dir / "out.png").string()});
+    EXPECT_EQ(convert.status, 1) << convert.output;
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+
+    const fs::path png = testsupport::TestDataPath("pngsuite/basn2c08.png");
+    SKIP_IF_MISSING(png);
+    const fs::path pipe = dir / "piped.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const std::vector<uint8_t> bytes = testsupport::ReadBytes(png);
+        int fd = open(pipe.c_str(), O_WRONLY); // waits for the reader
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            close(fd);
+        }
+    });
+    auto run = RunTool({"info", pipe.string()});
+    writer.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("32 x 32"), std::string::npos) << run.output;
 }
 
 class ConvertKeepsPixels : public testing::TestWithParam<const char *> {};

@@ -23,6 +23,8 @@ enum : UINT {
 };
 
 std::vector<QString> calls;
+// What the views were told, in order, apart from the commands.
+std::vector<QString> updates;
 
 class TestDoc : public CDocument {
     DECLARE_DYNCREATE(TestDoc)
@@ -31,6 +33,13 @@ class TestDoc : public CDocument {
     void OnDocumentAndMain() { calls.push_back("document"); }
     void OnDisabled() { calls.push_back("document-disabled"); }
     void OnUpdateDisabled(CCmdUI *pCmdUI) { pCmdUI->Enable(false); }
+    // As an image document does once its file is read: tell the views what changed.
+    bool OnOpenDocument(const char *lpszPathName) override {
+        if (!CDocument::OnOpenDocument(lpszPathName))
+            return false;
+        UpdateAllViews(nullptr, 7);
+        return true;
+    }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(TestDoc)
@@ -45,6 +54,14 @@ class TestView : public CScrollView {
     DECLARE_DYNCREATE(TestView)
   public:
     void OnDraw(CDC *) override {}
+    void OnInitialUpdate() override {
+        updates.push_back(QStringLiteral("initial update"));
+        CScrollView::OnInitialUpdate();
+    }
+    void OnUpdate(CView *pSender, long lHint, CObject *pHint) override {
+        updates.push_back(QStringLiteral("hint %1").arg(lHint));
+        CScrollView::OnUpdate(pSender, lHint, pHint);
+    }
     void OnViewAndDocument() { calls.push_back("view"); }
     DECLARE_MESSAGE_MAP()
 };
@@ -127,6 +144,7 @@ class RoutingTest : public QObject {
     void init() {
         AfxSetResourceTable(&TestResources());
         calls.clear();
+        updates.clear();
         m_app = std::make_unique<TestApp>();
         m_app->AddDocTemplate(new TestTemplate(2, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChild),
                                                RUNTIME_CLASS(TestView)));
@@ -209,6 +227,20 @@ class RoutingTest : public QObject {
         QVERIFY(m_app->OnIdle(0) == false);
         QVERIFY(!nobody->isEnabled());
         QVERIFY(mainOnly->isEnabled());
+    }
+
+    // A document tells its views about the file it read before they are first shown: the
+    // view exists when the document reads its file (so that it can fit its frame to what
+    // was read), and its initial update, which repaints it whole, comes last.
+    void openedFileReachesTheViewBeforeItsInitialUpdate() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.routed");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(m_app->GetDocTemplates().front()->OpenDocumentFile(
+            QFile::encodeName(path).constData()));
+        QCOMPARE(updates, (std::vector<QString>{"hint 7", "initial update", "hint 0"}));
     }
 
     void untitledDocumentsAreNumberedAndDieWithTheirLastWindow() {

@@ -1,6 +1,7 @@
 // Mapping or reading a file for the decoders; see mapped_file.h.
 #include "mapped_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,14 +13,16 @@ namespace imaging {
 
 namespace {
 
-// Reads what a non-regular file gives, growing the buffer as needed.
+// Reads what a pipe gives, growing the buffer as needed, up to kMaxStreamBytes.
 bool ReadAll(int fd, uint8_t *&data, size_t &size) {
     size_t capacity = 0;
     size = 0;
     data = nullptr;
     for (;;) {
         if (size == capacity) {
-            size_t grown = capacity ? capacity * 2 : 65536;
+            if (capacity >= kMaxStreamBytes)
+                return false;
+            const size_t grown = capacity ? std::min(capacity * 2, kMaxStreamBytes) : 65536;
             auto *bigger = static_cast<uint8_t *>(std::realloc(data, grown));
             if (bigger == nullptr)
                 return false;
@@ -57,6 +60,11 @@ bool MappedFile::Open(const char *path) {
     Close();
     if (path == nullptr)
         return false;
+    // Opening a device can itself do something (a tape rewinds), so devices are refused by
+    // name first and again, race-free, by what was opened.
+    struct stat named = {};
+    if (stat(path, &named) == 0 && !S_ISREG(named.st_mode) && !S_ISFIFO(named.st_mode))
+        return false;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -74,7 +82,7 @@ bool MappedFile::Open(const char *path) {
                 size_ = 0;
             }
         }
-    } else if (ok) {
+    } else if (ok && S_ISFIFO(info.st_mode)) {
         uint8_t *buffer = nullptr;
         size_t length = 0;
         ok = ReadAll(fd, buffer, length);
@@ -82,6 +90,8 @@ bool MappedFile::Open(const char *path) {
         size_ = ok ? length : 0;
         if (!ok)
             Close();
+    } else {
+        ok = false;
     }
     close(fd);
     return ok;

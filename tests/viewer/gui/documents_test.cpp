@@ -109,6 +109,38 @@ class DocumentsTest : public QObject {
         QCOMPARE(session.app->GetRecentFileList()->GetCount(), 0);
     }
 
+    // The framework opens a device as it would a file; the image layer refuses to read one
+    // (/dev/zero never ends) and has no decoder's text to give, so the box says so itself.
+    void aDeviceOpensButIsNoImage() {
+        const QString path = m_files.filePath("endless.png");
+        QVERIFY(QFile::link("/dev/zero", path));
+        ShellSession session;
+        QVERIFY(!session.app->OpenDocumentFile(QFile::encodeName(path).constData()));
+        session.Flush();
+        QCOMPARE(session.messages,
+                 QStringList{QStringLiteral("Cannot read \"%1\" as an image.").arg(path)});
+        QVERIFY(session.Documents().empty());
+        QVERIFY(session.frame->GetChildFrames().empty());
+    }
+
+    // A view is told of a newly read image (so that it fits its frame), then to repaint.
+    void openingTellsTheViewsOfTheNewImageThenToRepaint() {
+        class HintRecorder : public CView {
+          public:
+            QList<long> hints;
+            void OnDraw(CDC *) override {}
+            void OnUpdate(CView *, long lHint, CObject *) override { hints << lHint; }
+        };
+        const QString path = WritePng("hints.png");
+        ShellSession session;
+        CZantrelDoc doc;
+        HintRecorder recorder;
+        doc.AddView(&recorder);
+        QVERIFY(doc.OnOpenDocument(QFile::encodeName(path).constData()));
+        QCOMPARE(recorder.hints, (QList<long>{HINT_NEW_IMAGE, 0}));
+        doc.RemoveView(&recorder);
+    }
+
     void missingFileAndFolderNameThePath() {
         ShellSession session;
         const QString missing = m_files.filePath("missing.png");
