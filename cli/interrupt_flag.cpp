@@ -3,6 +3,8 @@
 
 #include <csignal>
 
+#include "temporary_files.h"
+
 namespace cli {
 
 namespace {
@@ -16,6 +18,9 @@ extern "C" void OnInterrupt(int signalNumber) {
     int none = 0;
     gSignal.compare_exchange_strong(none, signalNumber);
     if (gInterrupted.exchange(true)) {
+        // A second signal ends the run at once; only the hidden files being written go
+        // with it.
+        imaging::RemoveTemporaryFilesNow();
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);
     }

@@ -1,6 +1,7 @@
 // Ctrl+C (SIGINT), SIGTERM and SIGHUP turn into a flag that the batch polls between
 // pages, so that an interrupted run abandons unfinished outputs (removing their temporary
-// files) instead of leaving them half written. A second signal ends the process at once.
+// files) instead of leaving them half written. A second signal ends the process at once,
+// removing only the hidden temporary files being written.
 #ifndef TRIMORA_CLI_INTERRUPT_FLAG_H
 #define TRIMORA_CLI_INTERRUPT_FLAG_H
 

@@ -167,6 +167,31 @@ TEST_P(InterruptedRun, LeavesNothingHalfDoneAndExitsWithTheSignalsStatus) {
     EXPECT_NE(run.output.find("1 not started"), std::string::npos) << run.status << run.output;
 }
 
+// A second signal ends the run at once, without a report; the hidden file being written
+// goes with it all the same.
+TEST(InterruptedTwice, LeavesNoHiddenFile) {
+    TempDir dir;
+    SaveMultiPage(dir / "long.tif", 40, 1240, 1754);
+    auto writing = [&] {
+        for (const fs::path &file : EverythingIn(dir / "out")) {
+            std::error_code ec;
+            if (fs::file_size(file, ec) > 0)
+                return true; // past its creation, so it is on record
+        }
+        return false;
+    };
+    auto run =
+        RunTool({"clean", "-j", "1", "-o", (dir / "out").string(), (dir / "long.tif").string()}, "",
+                std::chrono::milliseconds(0), SIGINT, writing, SIGTERM);
+    ASSERT_TRUE(run.status == 130 || run.status == 143 || run.status == 0)
+        << run.status << run.output;
+    std::vector<fs::path> left = EverythingIn(dir / "out");
+    if (run.status == 0)
+        EXPECT_EQ(left.size(), 1u);
+    else
+        EXPECT_TRUE(left.empty()) << left.front();
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, InterruptedRun,
                          testing::Values(SignalCase{"IntTiff", SIGINT, 130, "tiff"},
                                          SignalCase{"TermTiff", SIGTERM, 143, "tiff"},

@@ -24,10 +24,13 @@ struct ToolRun {
 
 // `interruptAfter` > 0: send `signalNumber` that long after the start. `interruptWhen`:
 // send it as soon as that condition holds (polled while the program runs), for example
-// once the program has begun writing; never when the program ends first.
+// once the program has begun writing; never when the program ends first. `thenSignal`:
+// a second, different signal sent right after the first (the same one twice could merge
+// into one while pending).
 inline ToolRun RunTool(const std::vector<std::string> &arguments, const std::string &input = "",
                        std::chrono::milliseconds interruptAfter = std::chrono::milliseconds(0),
-                       int signalNumber = SIGINT, const std::function<bool()> &interruptWhen = {}) {
+                       int signalNumber = SIGINT, const std::function<bool()> &interruptWhen = {},
+                       int thenSignal = 0) {
     ToolRun run;
     int inPipe[2], outPipe[2];
     if (pipe(inPipe) != 0 || pipe(outPipe) != 0)
@@ -57,10 +60,12 @@ inline ToolRun RunTool(const std::vector<std::string> &arguments, const std::str
     std::thread interrupter;
     std::atomic<bool> ended{false};
     if (interruptWhen)
-        interrupter = std::thread([child, signalNumber, &interruptWhen, &ended] {
+        interrupter = std::thread([child, signalNumber, thenSignal, &interruptWhen, &ended] {
             while (!ended.load()) {
                 if (interruptWhen()) {
                     kill(child, signalNumber);
+                    if (thenSignal != 0)
+                        kill(child, thenSignal);
                     return;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -1,6 +1,8 @@
 // Whole-or-nothing file writes; see atomic_file.h.
 #include "atomic_file.h"
 
+#include "temporary_files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +34,8 @@ bool AtomicFile::Open(const std::string &target, std::string &error) {
     std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(pattern.data());
+    if (fd >= 0)
+        registered_ = RegisterTemporaryFile(pattern.c_str());
     if (fd < 0) {
         error = Reason("cannot create a file in", folder.string(), errno);
         return false;
@@ -45,6 +49,8 @@ bool AtomicFile::Open(const std::string &target, std::string &error) {
         error = Reason("cannot write", pattern, errno);
         close(fd);
         unlink(pattern.c_str());
+        UnregisterTemporaryFile(registered_);
+        registered_ = -1;
         return false;
     }
     target_ = target;
@@ -80,6 +86,8 @@ bool AtomicFile::Commit(std::string &error) {
         return false;
     }
     temporary_.clear();
+    UnregisterTemporaryFile(registered_);
+    registered_ = -1;
     return true;
 }
 
@@ -92,6 +100,8 @@ void AtomicFile::Abort() {
         unlink(temporary_.c_str());
         temporary_.clear();
     }
+    UnregisterTemporaryFile(registered_);
+    registered_ = -1;
 }
 
 } // namespace imaging

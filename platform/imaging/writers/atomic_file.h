@@ -32,6 +32,7 @@ class AtomicFile {
     std::string target_;
     std::string temporary_;
     std::FILE *stream_ = nullptr;
+    int registered_ = -1; // the temporary file's slot in temporary_files.h
 };
 
 } // namespace imaging
