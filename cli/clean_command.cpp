@@ -50,7 +50,7 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
     ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1, options->quiet);
     CollectSettings settings;
     settings.glob = options->glob;
-    settings.excludeFolder = options->outputDir;
+    settings.excludeFolders = {options->outputDir, options->pipeline.showRemovedDir};
     settings.skipOwnOutputs = options->outputDir.empty();
     std::vector<InputProblem> problems;
     std::vector<InputFile> files = CollectInputs(options->inputs, settings, std::cin, problems);

@@ -43,9 +43,10 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
     std::vector<InputFile> files;
     std::set<fs::path> seen;
     std::error_code ec;
-    fs::path excluded;
-    if (!settings.excludeFolder.empty())
-        excluded = fs::weakly_canonical(settings.excludeFolder, ec);
+    std::set<fs::path> excluded;
+    for (const fs::path &folder : settings.excludeFolders)
+        if (!folder.empty())
+            excluded.insert(fs::weakly_canonical(folder, ec));
 
     auto addFile = [&](const fs::path &path, const fs::path &relative) {
         fs::path key = fs::weakly_canonical(path, ec);
@@ -91,7 +92,7 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
                 break;
             }
             if (it->is_directory(ec)) {
-                if (!excluded.empty() && fs::weakly_canonical(it->path(), ec) == excluded)
+                if (!excluded.empty() && excluded.count(fs::weakly_canonical(it->path(), ec)))
                     it.disable_recursion_pending();
                 continue;
             }

@@ -26,9 +26,12 @@ struct InputProblem {
 };
 
 struct CollectSettings {
-    std::string glob;                    // file-name pattern for folders; empty: known types
-    std::filesystem::path excludeFolder; // an output folder inside an input folder
-    bool skipOwnOutputs = false;         // skip NAME.clean.EXT files found in folders
+    std::string glob; // file-name pattern for folders; empty: known types
+    // Folders the run writes into (the output folder, the folder of --show-removed
+    // pictures): where they lie inside an input folder, they are not walked, so that
+    // running the same command again does not take its own results for inputs.
+    std::vector<std::filesystem::path> excludeFolders;
+    bool skipOwnOutputs = false; // skip NAME.clean.EXT files found in folders
 };
 
 // Gives the files to clean. Named files are taken whatever their extension; files in

@@ -122,6 +122,34 @@ TEST(CleanCommand, ExistingOutputsNeedOverwrite) {
     EXPECT_TRUE(replaced.Load((dir / "p.clean.tif").c_str(), CXIMAGE_FORMAT_TIF));
 }
 
+// Output and picture folders inside the scanned folder: running the same command again
+// redoes the same two files, and never takes its own results for inputs.
+TEST(CleanCommand, ARepeatedRunDoesNotTakeItsResultsForInputs) {
+    TempDir dir;
+    fs::create_directory(dir / "scans");
+    CxImage scan;
+    for (unsigned seed : {1u, 2u}) {
+        MakeScan(scan, 120, 100, seed);
+        SaveScan(scan, dir / "scans" / ("p" + std::to_string(seed) + ".png"));
+    }
+    const std::vector<std::string> command = {"clean",
+                                              "-o",
+                                              (dir / "scans" / "out").string(),
+                                              "--show-removed",
+                                              (dir / "scans" / "check").string(),
+                                              (dir / "scans").string()};
+    ASSERT_EQ(RunTool(command).status, 0);
+    std::vector<std::string> again = command;
+    again.insert(again.begin() + 1, "--overwrite");
+    auto run = RunTool(again);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("from 2 files"), std::string::npos) << run.output;
+    size_t files = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(dir / "scans"))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 6u); // two scans, two outputs, two pictures
+}
+
 TEST(CleanCommand, PngAndPbmGiveOneFilePerPage) {
     TempDir dir;
     SaveMultiPage(dir / "book.tif", 3);
