@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "border_finishing.h"
 #include "pix_bridge.h"
 
 namespace cli::pipeline {
@@ -69,12 +70,19 @@ EdgeRuns FindEdgeRuns(PIX *page, const PerEdge<uint32_t> &limit) {
         const int depth = std::min(source.height, static_cast<int>(limit[edge]));
         for (int d = 0; d < depth; ++d) {
             const int y = edge == kTop ? d : source.height - 1 - d;
+            const int after =
+                edge == kTop ? std::min(y + 1, source.height - 1) : std::max(y - 1, 0);
             const l_uint32 *from = source.Row(y);
+            const l_uint32 *next = source.Row(after);
             l_uint32 *to = columns.Row(y);
             l_uint32 any = 0;
             for (int w = 0; w < source.words; ++w) {
-                open[w] &= from[w];
-                to[w] |= open[w];
+                // A run steps over a light speck in a dark area, a light pixel between two
+                // dark ones across the run and before a dark one along it: bands are seldom
+                // without specks, while a picture's grain has light pixels in twos and threes.
+                const l_uint32 sides = (from[w] >> 1) & (from[w] << 1);
+                open[w] &= from[w] | (next[w] & sides);
+                to[w] |= open[w] & from[w];
                 any |= open[w];
             }
             if (!any)
@@ -88,47 +96,104 @@ EdgeRuns FindEdgeRuns(PIX *page, const PerEdge<uint32_t> &limit) {
     for (int y = 0; y < source.height; ++y) {
         const l_uint32 *from = source.Row(y);
         l_uint32 *to = rows.Row(y);
+        const l_uint32 *above = source.Row(std::max(y - 1, 0));
+        const l_uint32 *below = source.Row(std::min(y + 1, source.height - 1));
+        auto dark = [&](int x) { return x >= 0 && x < source.width && GET_DATA_BIT(from, x); };
+        auto speck = [&](int x, int onwards) {
+            return x >= 0 && x < source.width && GET_DATA_BIT(above, x) && GET_DATA_BIT(below, x) &&
+                   dark(x + onwards);
+        };
         int x = 0;
         for (; x + 32 <= left && from[x / 32] == kAllSet; x += 32)
             to[x / 32] = kAllSet;
-        for (; x < left && GET_DATA_BIT(from, x); ++x)
-            SET_DATA_BIT(to, x);
-        for (x = source.width - 1; x >= source.width - right && GET_DATA_BIT(from, x); --x)
-            SET_DATA_BIT(to, x);
+        for (; x < left && (dark(x) || speck(x, 1)); ++x)
+            if (dark(x))
+                SET_DATA_BIT(to, x);
+        for (x = source.width - 1; x >= source.width - right && (dark(x) || speck(x, -1)); --x)
+            if (dark(x))
+                SET_DATA_BIT(to, x);
     }
     return runs;
 }
 
-// Puts back every pixel of `loose` that is joined (8-connected, through `loose` only) to a
-// pixel of `cleaned`. Gives the number put back.
-uint64_t GrowInto(PIX *loosePix, PIX *cleanedPix) {
-    const Plane loose(loosePix), kept(cleanedPix);
-    std::vector<std::pair<int, int>> pending;
+// Puts back the pieces of `loose` (8-connected through `loose` only) that touch kept
+// content reaching deep into the page: a kept thing joined to one of the pieces must reach
+// `inner`, the part of the page further than a band's allowance from the white frame the
+// steps left. A photo or an engraving that stood on a band does; the specks a speckled
+// band leaves, and a line of text beside it, do not, so a band too speckled for its runs
+// to be found (a textured dark lid) is not brought back through them. Gives false when
+// memory runs out.
+bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restored) {
+    PixPtr seenPix(pixCreateTemplate(loosePix));
+    PixPtr keptSeenPix(pixCreateTemplate(cleanedPix));
+    if (!seenPix || !keptSeenPix)
+        return false;
+    const Plane loose(loosePix), kept(cleanedPix), seen(seenPix.get()), keptSeen(keptSeenPix.get());
+    auto deep = [&](int x, int y) {
+        return x >= inner.x && y >= inner.y && x < inner.x + inner.w && y < inner.y + inner.h;
+    };
+    std::vector<std::pair<int, int>> piece, pending, reached;
+    // Whether the kept things touching `piece` reach the inner part: a search through the
+    // kept pixels from those touching the piece, ending as soon as one is deep.
+    auto touchesDeepContent = [&]() {
+        pending.clear();
+        for (auto [x, y] : piece)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (kept.At(x + dx, y + dy) && !keptSeen.At(x + dx, y + dy)) {
+                        keptSeen.Set(x + dx, y + dy);
+                        pending.emplace_back(x + dx, y + dy);
+                        reached.emplace_back(x + dx, y + dy);
+                    }
+        bool found = false;
+        for (size_t next = 0; next < pending.size() && !found; ++next) {
+            const auto [x, y] = pending[next];
+            found = deep(x, y);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (kept.At(x + dx, y + dy) && !keptSeen.At(x + dx, y + dy)) {
+                        keptSeen.Set(x + dx, y + dy);
+                        pending.emplace_back(x + dx, y + dy);
+                        reached.emplace_back(x + dx, y + dy);
+                    }
+        }
+        // The marks go for the next piece: kept things may be shared between pieces.
+        for (auto [x, y] : reached)
+            keptSeen.Clear(x, y);
+        reached.clear();
+        return found;
+    };
+    auto touchesKept = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (kept.At(x + dx, y + dy))
+                    return true;
+        return false;
+    };
     loose.ForEachSet([&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (kept.At(x + dx, y + dy)) {
-                    pending.emplace_back(x, y);
-                    return;
-                }
+        if (seen.At(x, y) || !touchesKept(x, y))
+            return;
+        piece.clear();
+        pending.assign(1, {x, y});
+        seen.Set(x, y);
+        while (!pending.empty()) {
+            const auto [px, py] = pending.back();
+            pending.pop_back();
+            piece.emplace_back(px, py);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (loose.At(px + dx, py + dy) && !seen.At(px + dx, py + dy)) {
+                        seen.Set(px + dx, py + dy);
+                        pending.emplace_back(px + dx, py + dy);
+                    }
+        }
+        if (!touchesDeepContent())
+            return;
+        for (auto [px, py] : piece)
+            kept.Set(px, py);
+        restored += piece.size();
     });
-    // `cleaned` doubles as the record of what was reached: a loose pixel is set in it the
-    // moment it is found.
-    for (auto [x, y] : pending)
-        kept.Set(x, y);
-    uint64_t restored = pending.size();
-    while (!pending.empty()) {
-        const auto [x, y] = pending.back();
-        pending.pop_back();
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (loose.At(x + dx, y + dy) && !kept.At(x + dx, y + dy)) {
-                    kept.Set(x + dx, y + dy);
-                    pending.emplace_back(x + dx, y + dy);
-                    ++restored;
-                }
-    }
-    return restored;
+    return true;
 }
 
 // The dark pixels of `original` that `cleaned` lacks and that lie on a straight line across
@@ -228,10 +293,20 @@ RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint3
     }
     pixSubtract(loose.get(), loose.get(), runs.columns.get());
     pixSubtract(loose.get(), loose.get(), runs.rows.get());
-    outcome.restored = GrowInto(loose.get(), cleaned);
+    const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
+    const int longest = std::max(16, std::min(width, height) / 50);
+    const PerEdge<uint32_t> frame = WhiteBands(cleaned);
+    BOX inner{};
+    inner.x = static_cast<l_int32>(frame[kLeft]) + 2 * longest;
+    inner.y = static_cast<l_int32>(frame[kTop]) + 2 * longest;
+    inner.w = width - static_cast<l_int32>(frame[kRight]) - 2 * longest - inner.x;
+    inner.h = height - static_cast<l_int32>(frame[kBottom]) - 2 * longest - inner.y;
+    if (inner.w > 0 && inner.h > 0 && !GrowInto(loose.get(), cleaned, inner, outcome.restored)) {
+        outcome.failed = true;
+        return outcome;
+    }
 
     // Band runs that cross a line of kept content: only the line's width comes back.
-    const int longest = std::max(16, std::min(pixGetWidth(cleaned), pixGetHeight(cleaned)) / 50);
     PixPtr cuts = CutsBetweenKept(original, cleaned, runs, limit, longest);
     if (!cuts) {
         outcome.failed = true;

@@ -216,6 +216,29 @@ TEST_P(CutByTheBorderSteps, ComesBack) {
 INSTANTIATE_TEST_SUITE_P(Restoring, CutByTheBorderSteps, testing::ValuesIn(kCut),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A band with light specks in it (a scanner's noise) and text right beside it: the
+// specks would break the band's runs from the edge, and the band's pieces behind them
+// must not come back through what was kept.
+TEST(Restoring, ASpeckledBandDoesNotComeBackThroughTextBesideIt) {
+    Drawing d = DrawBands();
+    std::mt19937 random(17);
+    for (Kind &kind : d)
+        if (kind == kBorder && random() % 100 < 3)
+            kind = kPaper;
+    for (uint32_t y = 120; y < 760; y += 16) // a column of letters close to the left band
+        for (uint32_t dy = 0; dy < 9; ++dy)
+            for (uint32_t x = 27; x < 33; ++x)
+                At(d, x, y + dy) = kContent;
+    const auto band = static_cast<uint64_t>(std::count(d.begin(), d.end(), kBorder));
+    PageFindings findings;
+    Score finished = Clean(d, PipelineSettings{}, &findings);
+    EXPECT_EQ(finished.contentLost, 0u);
+    // Behind the specks pieces of the skewed sliver stay (the finishing follows runs only as
+    // far as a speck); at most a few of them come back, not the band.
+    EXPECT_LT(findings.contentRestored, band / 25) << band;
+    EXPECT_LT(finished.borderLeft, band / 15) << band;
+}
+
 TEST(Finishing, TextInsideThePageIsUntouched) {
     Drawing d = DrawBands();
     std::mt19937 random(11);
