@@ -11,7 +11,10 @@ function(trimora_add_gtest)
     TRIMORA_TESTDATA_DIR="${TRIMORA_TESTDATA_DIR}"
     TRIMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TRIMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 120
+  # Value-parameterised cases keep the names their name generators give (or the index):
+  # gtest's print of a parameter without a printer is its raw bytes, addresses among them,
+  # which would give a case a new CTest name on every build.
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
