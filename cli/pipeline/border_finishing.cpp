@@ -189,6 +189,10 @@ void TakeEdgeStrips(PIX *page, const PerEdge<uint32_t> &frame, const PerEdge<uin
 
 } // namespace
 
+int BandAllowance(int width, int height) {
+    return std::max(16, std::min(width, height) / 50);
+}
+
 PerEdge<uint32_t> WhiteBands(PIX *page) {
     const auto width = static_cast<uint32_t>(pixGetWidth(page));
     const auto height = static_cast<uint32_t>(pixGetHeight(page));
@@ -217,7 +221,7 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     // Everything dark still joined to what the peeling cleared starts right at the white
     // frame it left.
     const PerEdge<uint32_t> frame = WhiteBands(peeled);
-    const int allowance = std::max(16, std::min(width, height) / 50);
+    const int allowance = BandAllowance(width, height);
 
     // All four edges judge the same picture before anything goes, so that one edge's runs
     // cannot cut another edge's band loose from its frame; a second round then takes what
@@ -260,9 +264,7 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     }
     TakeEdgeStrips(peeled, frame, limit, allowance, taken.get(), outcome.reach);
 
-    l_int32 removed = 0;
-    pixCountPixels(taken.get(), &removed, nullptr);
-    outcome.removed = static_cast<uint64_t>(removed);
+    outcome.removed = DarkPixelCount(taken.get());
     return outcome;
 }
 

@@ -27,6 +27,10 @@ namespace cli::pipeline {
 // or width for a white page).
 PerEdge<uint32_t> WhiteBands(PIX *page);
 
+// How far beyond the white frame the peeling left any band may still reach (the bumps of a
+// ragged edge): 2 % of the page's shorter side, at least 16 pixels.
+int BandAllowance(int width, int height);
+
 struct FinishingOutcome {
     uint64_t removed = 0;      // dark pixels taken away
     PerEdge<uint32_t> reach{}; // per edge, the deepest pixel taken, counted from that edge

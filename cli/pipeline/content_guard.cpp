@@ -29,15 +29,14 @@ GuardOutcome GuardContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &
     boxDestroy(&inner);
     if (!before || !kept)
         return outcome;
-    l_int32 keptCount = 0, beforeCount = 0;
-    pixCountPixels(kept.get(), &keptCount, nullptr);
-    pixCountPixels(before.get(), &beforeCount, nullptr);
+    const uint64_t keptCount = DarkPixelCount(kept.get());
+    const uint64_t beforeCount = DarkPixelCount(before.get());
     // The steps only ever clear pixels, so the difference is what they took inside.
     if (keptCount == beforeCount)
         return outcome;
 
     outcome.flagged = true;
-    outcome.restored = static_cast<uint64_t>(keptCount - beforeCount);
+    outcome.restored = keptCount - beforeCount;
     const PerEdge<uint32_t> white = WhiteBands(cleaned);
     for (Edge edge : kEdges)
         outcome.edges[edge] = white[edge] > limit[edge];

@@ -135,27 +135,24 @@ bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restor
     std::vector<std::pair<int, int>> piece, pending, reached;
     // Whether the kept things touching `piece` reach the inner part: a search through the
     // kept pixels from those touching the piece, ending as soon as one is deep.
+    auto reachKeptAround = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (kept.At(x + dx, y + dy) && !keptSeen.At(x + dx, y + dy)) {
+                    keptSeen.Set(x + dx, y + dy);
+                    pending.emplace_back(x + dx, y + dy);
+                    reached.emplace_back(x + dx, y + dy);
+                }
+    };
     auto touchesDeepContent = [&]() {
         pending.clear();
         for (auto [x, y] : piece)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (kept.At(x + dx, y + dy) && !keptSeen.At(x + dx, y + dy)) {
-                        keptSeen.Set(x + dx, y + dy);
-                        pending.emplace_back(x + dx, y + dy);
-                        reached.emplace_back(x + dx, y + dy);
-                    }
+            reachKeptAround(x, y);
         bool found = false;
         for (size_t next = 0; next < pending.size() && !found; ++next) {
             const auto [x, y] = pending[next];
             found = deep(x, y);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (kept.At(x + dx, y + dy) && !keptSeen.At(x + dx, y + dy)) {
-                        keptSeen.Set(x + dx, y + dy);
-                        pending.emplace_back(x + dx, y + dy);
-                        reached.emplace_back(x + dx, y + dy);
-                    }
+            reachKeptAround(x, y);
         }
         // The marks go for the next piece: kept things may be shared between pieces.
         for (auto [x, y] : reached)
@@ -274,12 +271,6 @@ PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
     return bridgesPix;
 }
 
-uint64_t DarkCount(PIX *pix) {
-    l_int32 count = 0;
-    pixCountPixels(pix, &count, nullptr);
-    return static_cast<uint64_t>(count);
-}
-
 } // namespace
 
 RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit) {
@@ -294,7 +285,7 @@ RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint3
     pixSubtract(loose.get(), loose.get(), runs.columns.get());
     pixSubtract(loose.get(), loose.get(), runs.rows.get());
     const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
-    const int longest = std::max(16, std::min(width, height) / 50);
+    const int longest = BandAllowance(width, height);
     const PerEdge<uint32_t> frame = WhiteBands(cleaned);
     BOX inner{};
     inner.x = static_cast<l_int32>(frame[kLeft]) + 2 * longest;
@@ -312,7 +303,7 @@ RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint3
         outcome.failed = true;
         return outcome;
     }
-    outcome.restored += DarkCount(cuts.get());
+    outcome.restored += DarkPixelCount(cuts.get());
     pixOr(cleaned, cleaned, cuts.get());
     return outcome;
 }

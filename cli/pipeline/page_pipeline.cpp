@@ -10,12 +10,6 @@ namespace cli::pipeline {
 
 namespace {
 
-uint64_t DarkCount(PIX *pix) {
-    l_int32 count = 0;
-    pixCountPixels(pix, &count, nullptr);
-    return static_cast<uint64_t>(count);
-}
-
 bool OutOfMemory(std::string &error) {
     error = "out of memory while finishing the page";
     return false;
@@ -45,8 +39,8 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
         if (!before || !after)
             return OutOfMemory(error);
         findings.peeledBand = WhiteBands(after.get());
-        const uint64_t darkBefore = DarkCount(before.get());
-        findings.peelingRemoved = darkBefore - DarkCount(after.get());
+        const uint64_t darkBefore = DarkPixelCount(before.get());
+        findings.peelingRemoved = darkBefore - DarkPixelCount(after.get());
         if (!settings.peelOnly) {
             const PerEdge<uint32_t> limit =
                 BandLimits(page.GetWidth(), page.GetHeight(), settings.maxBandPercent);
@@ -73,7 +67,7 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             statistics.blankBottom = white[kBottom];
             statistics.blankLeft = white[kLeft];
             statistics.blankRight = white[kRight];
-            statistics.pixelsCleared = darkBefore - DarkCount(after.get());
+            statistics.pixelsCleared = darkBefore - DarkPixelCount(after.get());
         }
         if (!removedPicture.empty() &&
             !WriteRemovedPicture(before.get(), after.get(), removedPicture, error))

@@ -116,4 +116,10 @@ PixPtr GreyOf(const CxImage &image) {
     return pix;
 }
 
+uint64_t DarkPixelCount(PIX *pix) {
+    l_int32 count = 0;
+    pixCountPixels(pix, &count, nullptr);
+    return static_cast<uint64_t>(count);
+}
+
 } // namespace cli::pipeline

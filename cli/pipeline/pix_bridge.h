@@ -5,6 +5,7 @@
 #ifndef TRIMORA_CLI_PIPELINE_PIX_BRIDGE_H
 #define TRIMORA_CLI_PIPELINE_PIX_BRIDGE_H
 
+#include <cstdint>
 #include <memory>
 
 #include <leptonica/allheaders.h>
@@ -29,6 +30,9 @@ PixPtr DarkPixelsOf(const CxImage &oneBit);
 // A 1-bit image, white at colour 0 and black at colour 1 (as the border library writes
 // its results), holding the dark pixels of `dark`. Keeps the resolution `image` has.
 bool StoreDarkPixels(const PIX *dark, CxImage &image);
+
+// The number of set (dark) pixels of a 1-bit PIX.
+uint64_t DarkPixelCount(PIX *pix);
 
 // An 8-bit grey PIX of a 4-, 8- or 24-bit image: grey = (77 R + 150 G + 29 B) / 256.
 PixPtr GreyOf(const CxImage &image);
