@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include "case_name.h"
 #include "image_orientation.h"
 #include "scan_fixtures.h"
 #include "test_data.h"
@@ -163,9 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputResolution,
                                          ResolutionCase{"OptionWithout", "a.png", 0, "200", 200},
                                          ResolutionCase{"OptionOverrides", "a.tif", 300, "600",
                                                         600}),
-                         [](const testing::TestParamInfo<ResolutionCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 struct TransparencyCase {
     const char *name;
@@ -212,9 +211,7 @@ TEST_P(TransparentPixels, AreWhitePaper) {
 INSTANTIATE_TEST_SUITE_P(Table, TransparentPixels,
                          testing::Values(TransparencyCase{"AlphaChannel", true},
                                          TransparencyCase{"TransparentIndex", false}),
-                         [](const testing::TestParamInfo<TransparencyCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 struct NameCase {
     const char *name;
@@ -262,8 +259,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ReportNames,
                                          NameCase{"OverlongSlash", "a\xc0\xaf.png", false},
                                          NameCase{"Surrogate", "a\xed\xa0\x80.png", false},
                                          NameCase{"ControlAndQuote", "a\x01\"b.png", true}),
-                         [](const testing::TestParamInfo<NameCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "scan_fixtures.h"
 #include "test_data.h"
 #include "tiff_surgery.h"
@@ -92,9 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedMultiPageTiff,
                                          DamageCase{"BrokenPageTiffOut", "tiff", false},
                                          DamageCase{"BrokenPagePngOut", "png", false},
                                          DamageCase{"BrokenPagePbmOut", "pbm", false}),
-                         [](const testing::TestParamInfo<DamageCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 TEST(CleanSafety, InfoSaysWhenTheListOfPagesBreaksOff) {
     TempDir dir;
@@ -198,9 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Table, InterruptedRun,
                                          SignalCase{"HupTiff", SIGHUP, 129, "tiff"},
                                          SignalCase{"IntPng", SIGINT, 130, "png"},
                                          SignalCase{"HupPbm", SIGHUP, 129, "pbm"}),
-                         [](const testing::TestParamInfo<SignalCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 TEST(CleanSafety, CollidingOutputsAreRefusedBeforeAnythingIsWritten) {
     TempDir dir;

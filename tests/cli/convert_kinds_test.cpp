@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "image_writer.h"
 #include "test_data.h"
 #include "tool_runner.h"
@@ -94,9 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvertKind,
                                          KindCase{"BitmapToPbm", 1, "pbm", "P4"},
                                          KindCase{"ColourToPnmKeepsColour", 24, "pnm", "P6"},
                                          KindCase{"BitmapToPnmKeepsBits", 1, "pnm", "P4"}),
-                         [](const testing::TestParamInfo<KindCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 // A PNG header that claims 30000 × 30000 pixels, with no picture behind it.
 TEST(ConvertMessages, ThePixelCapIsNamedWithTheSize) {

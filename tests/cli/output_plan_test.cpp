@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "output_naming.h"
 #include "output_plan.h"
 #include "test_data.h"
@@ -311,6 +312,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"--show-removed name collision", "a/page.tif", "b/page.tif"},
                  "pictures"}),
-    [](const testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 } // namespace

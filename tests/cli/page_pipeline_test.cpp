@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "page_cleaner.h"
 #include "page_pipeline.h"
 #include "ximage.h"
@@ -142,7 +143,7 @@ TEST_P(StandingOnTheBand, IsKeptWhileTheSliversGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finishing, StandingOnTheBand, testing::ValuesIn(kStanding),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // Content that the border steps cut where it touches a band, and that must come back.
 struct CutContent {
@@ -214,7 +215,7 @@ TEST_P(CutByTheBorderSteps, ComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Restoring, CutByTheBorderSteps, testing::ValuesIn(kCut),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // A band with light specks in it (a scanner's noise) and text right beside it: the
 // specks would break the band's runs from the edge, and the band's pieces behind them

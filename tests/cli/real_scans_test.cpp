@@ -3,6 +3,7 @@
 // picture's edge. Counted on the page as binarised, inside regions read off the pictures.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "page_pipeline.h"
 #include "test_data.h"
 #include "ximage.h"
@@ -107,7 +108,6 @@ TEST_P(RealScans, KeepThePageAndLoseTheSurround) {
     EXPECT_FALSE(findings.guardFlagged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cleaning, RealScans, testing::ValuesIn(kScans),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cleaning, RealScans, testing::ValuesIn(kScans), testsupport::CaseName());
 
 } // namespace
