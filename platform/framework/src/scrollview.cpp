@@ -43,7 +43,12 @@ void CScrollView::OnPrepareDC(CDC *pDC, CPrintInfo *pInfo) {
 }
 
 void CScrollView::UpdateBars() {
-    const QSize client = viewport()->size();
+    // The viewport is smaller while the bars show; judged by it alone, bars once shown
+    // would stay after the view grew large enough for the whole picture. So first: does
+    // the picture fit the view without bars?
+    const QSize whole = maximumViewportSize();
+    const bool fits = m_totalLog.cx <= whole.width() && m_totalLog.cy <= whole.height();
+    const QSize client = fits ? whole : viewport()->size();
     QScrollBar *horizontal = horizontalScrollBar();
     QScrollBar *vertical = verticalScrollBar();
     horizontal->setRange(0, std::max(0, m_totalLog.cx - client.width()));

@@ -89,6 +89,21 @@ class ViewTest : public QObject {
         QCOMPARE(child->GetWidget()->size(), QSize(250, 180));
     }
 
+    // A new window starts at three quarters of the room, too short for this image, so its
+    // scroll bars come on; once the frame is fitted around the image they must go again.
+    void scrollBarsGoOnceTheFrameFits() {
+        ShellSession session;
+        session.frame->resize(900, 700);
+        session.frame->show();
+        CDocument *doc = session.app->OpenDocumentFile(
+            QFile::encodeName(MakeImage("tall.png", QSize(300, 520))).constData());
+        QVERIFY(doc);
+        CZantrelView *view = ViewOf(doc);
+        QTRY_COMPARE(view->contentsRect().size(), QSize(304, 524));
+        QTRY_VERIFY(!view->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(!view->horizontalScrollBar()->isVisible());
+    }
+
     void largeImageFillsTheRoomAndScrolls() {
         ShellSession session;
         session.frame->resize(700, 500);
