@@ -17,7 +17,7 @@
 #include "load_failure_text.h"
 #include "output_naming.h"
 #include "page_preparation.h"
-#include "removed_picture.h"
+#include "removed_picture_file.h"
 
 namespace cli {
 
@@ -172,16 +172,19 @@ class Batch {
 
         auto result = std::make_unique<CxImage>();
         std::string error;
-        if (!PreparePage(page, error) ||
-            !pipeline::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
-                                       RemovedPicturePathFor(file, job.page), *result,
-                                       record.statistics, record.findings, error)) {
+        const fs::path picturePath = RemovedPicturePathFor(file, job.page);
+        CxImage picture(CXIMAGE_FORMAT_PNG);
+        if (!cleaning::PreparePage(page, error) ||
+            !cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
+                                       picturePath.empty() ? nullptr : &picture, *result,
+                                       record.statistics, record.findings, error) ||
+            (!picturePath.empty() && !WriteRemovedPicture(picture, picturePath, error))) {
             Fail(file, job.page, error);
             return;
         }
         if (record.findings.guardFlagged)
             progress_.PageFlagged(file.input->path.string(), job.page, PageCountOf(file),
-                                  pipeline::FlaggedEdgesText(record.findings),
+                                  cleaning::FlaggedEdgesText(record.findings),
                                   options_.pipeline.settings.maxBandPercent);
         record.ok = true;
         record.width = result->GetWidth();
@@ -204,8 +207,8 @@ class Batch {
         if (options_.pipeline.showRemovedDir.empty())
             return {};
         const uint32_t pages = PageCountOf(file);
-        return pipeline::RemovedPicturePath(options_.pipeline.showRemovedDir, *file.input,
-                                            pages > 1 ? page + 1 : 0);
+        return RemovedPicturePath(options_.pipeline.showRemovedDir, *file.input,
+                                  pages > 1 ? page + 1 : 0);
     }
 
     void LearnPageCount(FileState &file, size_t fileIndex, uint32_t pages) {

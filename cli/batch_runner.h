@@ -12,7 +12,7 @@
 
 #include "clean_options.h"
 #include "input_collector.h"
-#include "page_cleaner.h"
+#include "library_peeling.h"
 #include "page_pipeline.h"
 #include "progress_display.h"
 
@@ -25,8 +25,8 @@ struct PageRecord {
     std::string error;
     uint32_t width = 0;
     uint32_t height = 0;
-    PageStatistics statistics;
-    pipeline::PageFindings findings;
+    cleaning::PageStatistics statistics;
+    cleaning::PageFindings findings;
     double seconds = 0;
 };
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "output_naming.h"
-#include "pipeline/removed_picture.h"
+#include "removed_picture_file.h"
 
 namespace cli {
 
@@ -193,7 +193,7 @@ class Planner {
                 inputPictureBases.emplace(*base, index);
         std::map<fs::path, std::vector<size_t>> pictures;
         for (size_t i = 0; i < files_.size(); ++i) {
-            fs::path picture = Key(pipeline::RemovedPicturePath(folder, files_[i], 0));
+            fs::path picture = Key(RemovedPicturePath(folder, files_[i], 0));
             pictures[picture].push_back(i);
             std::optional<size_t> input = InputAt(picture);
             if (!input)

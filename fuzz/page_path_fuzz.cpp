@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!page.Decode(data, size, CXIMAGE_FORMAT_UNKNOWN))
         return 0;
     CxImage cleaned;
-    cli::PageStatistics statistics;
-    cli::pipeline::PageFindings findings;
+    cleaning::PageStatistics statistics;
+    cleaning::PageFindings findings;
     std::string error;
-    if (!cli::PreparePage(page, error) ||
-        !cli::pipeline::RunPagePipeline(page, cli::pipeline::PipelineSettings{}, 0, {}, cleaned,
-                                        statistics, findings, error)) {
+    if (!cleaning::PreparePage(page, error) ||
+        !cleaning::RunPagePipeline(page, cleaning::PipelineSettings{}, 0, {}, cleaned, statistics,
+                                   findings, error)) {
         if (error.empty())
             __builtin_trap(); // every refusal must say why
         return 0;

@@ -3,11 +3,11 @@
 
 namespace cli::pipeline {
 
-std::string FindingsJson(const PageFindings &findings) {
+std::string FindingsJson(const cleaning::PageFindings &findings) {
     std::string out = ", \"bands\": {";
-    for (Edge edge : kEdges) {
-        out += edge == kTop ? "\"" : ", \"";
-        out += kEdgeNames[edge];
+    for (cleaning::Edge edge : cleaning::kEdges) {
+        out += edge == cleaning::kTop ? "\"" : ", \"";
+        out += cleaning::kEdgeNames[edge];
         out += "\": {\"peeled\": " + std::to_string(findings.peeledBand[edge]);
         out += ", \"finished\": " + std::to_string(findings.finishedReach[edge]) + "}";
     }
@@ -21,11 +21,11 @@ std::string FindingsJson(const PageFindings &findings) {
     out += findings.guardFlagged ? "true" : "false";
     out += ", \"flagged_edges\": [";
     bool first = true;
-    for (Edge edge : kEdges) {
+    for (cleaning::Edge edge : cleaning::kEdges) {
         if (!findings.guardEdges[edge])
             continue;
         out += first ? "\"" : ", \"";
-        out += kEdgeNames[edge];
+        out += cleaning::kEdgeNames[edge];
         out += "\"";
         first = false;
     }

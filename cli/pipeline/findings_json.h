@@ -11,7 +11,7 @@
 namespace cli::pipeline {
 
 // The members to append inside a page's object, starting with ", ".
-std::string FindingsJson(const PageFindings &findings);
+std::string FindingsJson(const cleaning::PageFindings &findings);
 
 } // namespace cli::pipeline
 

@@ -18,7 +18,8 @@ OptionMatch ParsePipelineOption(const std::string &name,
         return OptionMatch::Taken;
     }
     if (name == "--threshold") {
-        if (!takeValue(value) || !ParseThreshold(value, options.settings.threshold, error))
+        if (!takeValue(value) ||
+            !cleaning::ParseThreshold(value, options.settings.threshold, error))
             return OptionMatch::Failed;
         return OptionMatch::Taken;
     }

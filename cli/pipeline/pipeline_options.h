@@ -14,7 +14,7 @@
 namespace cli::pipeline {
 
 struct PipelineOptions {
-    PipelineSettings settings;
+    cleaning::PipelineSettings settings;
     std::string showRemovedDir; // empty: no pictures
     std::optional<Shard> shard;
 };

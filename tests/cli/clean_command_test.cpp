@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "image_writer.h"
-#include "page_cleaner.h"
+#include "library_peeling.h"
 #include "scan_fixtures.h"
 #include "test_data.h"
 #include "tool_runner.h"
@@ -36,7 +36,7 @@ TEST(CleanCommand, CleansOnePageNextToTheInputAsTheLibraryDoes) {
 
     CxImage expected;
     std::string error;
-    ASSERT_TRUE(cli::RemoveBordersWithLibrary(scan, expected, error)) << error;
+    ASSERT_TRUE(cleaning::RemoveBordersWithLibrary(scan, expected, error)) << error;
     CxImage written;
     ASSERT_TRUE(written.Load(output.c_str(), CXIMAGE_FORMAT_TIF)) << written.GetLastError();
     ASSERT_EQ(written.GetBpp(), 1u);
@@ -65,7 +65,7 @@ TEST(CleanCommand, MultiPageTiffKeepsPageCountAndOrder) {
         MakeScan(source, 200, 160, p + 1);
         CxImage expected;
         std::string error;
-        ASSERT_TRUE(cli::RemoveBordersWithLibrary(source, expected, error));
+        ASSERT_TRUE(cleaning::RemoveBordersWithLibrary(source, expected, error));
         TempDir scratch;
         SaveScan(expected, scratch / "e.png");
         EXPECT_EQ(PageBits(output, p), PageBits(scratch / "e.png", 0)) << "page " << p + 1;

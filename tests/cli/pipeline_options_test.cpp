@@ -6,7 +6,7 @@
 namespace {
 
 using cli::ParseCleanOptions;
-using cli::pipeline::ThresholdRule;
+using cleaning::ThresholdRule;
 
 TEST(PipelineOptions, DefaultsAreAdaptiveFinishedAndGuardedAtAQuarter) {
     std::string error;

@@ -7,7 +7,7 @@
 
 #include "pix_bridge.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 namespace {
 
@@ -139,4 +139,4 @@ bool ReduceToOneBit(CxImage &page, const ThresholdSettings &settings, std::strin
     return true;
 }
 
-} // namespace cli::pipeline
+} // namespace cleaning

@@ -12,16 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "page_cleaner.h"
+#include "library_peeling.h"
 #include "page_pipeline.h"
 #include "ximage.h"
 
 namespace {
 
-using cli::pipeline::PageFindings;
-using cli::pipeline::PipelineSettings;
-using cli::pipeline::RunPagePipeline;
-using cli::pipeline::ThresholdRule;
+using cleaning::PageFindings;
+using cleaning::PipelineSettings;
+using cleaning::RunPagePipeline;
+using cleaning::ThresholdRule;
 
 constexpr uint32_t kWidth = 600;
 constexpr uint32_t kHeight = 800;
@@ -71,7 +71,7 @@ struct Score {
 Score Clean(const Drawing &d, const PipelineSettings &settings, PageFindings *findings = nullptr) {
     CxImage page, result;
     MakePage(d, page);
-    cli::PageStatistics statistics;
+    cleaning::PageStatistics statistics;
     PageFindings found;
     std::string error;
     EXPECT_TRUE(RunPagePipeline(page, settings, 0, {}, result, statistics, found, error)) << error;
@@ -266,7 +266,7 @@ TEST(Pipeline, TinyPagesPassEveryStep) {
                 for (uint32_t y = 0; y < height; ++y)
                     for (uint32_t x = 0; x < width; ++x)
                         page.SetPixelIndex(x, y, pattern == 0 || (pattern == 2 && (x + y) % 2));
-                cli::PageStatistics statistics;
+                cleaning::PageStatistics statistics;
                 PageFindings findings;
                 std::string error;
                 ASSERT_TRUE(RunPagePipeline(page, PipelineSettings{}, 0, {}, result, statistics,
@@ -284,7 +284,7 @@ TEST(Guard, ADarkPageKeepsEverythingBeyondTheLimitAndIsFlagged) {
     settings.maxBandPercent = 20;
     Score guarded = Clean(d, settings, &findings);
     EXPECT_TRUE(findings.guardFlagged);
-    EXPECT_EQ(findings.guardEdges, (cli::pipeline::PerEdge<bool>{true, true, true, true}));
+    EXPECT_EQ(findings.guardEdges, (cleaning::PerEdge<bool>{true, true, true, true}));
     // Exactly the inner 60 % by 60 % stays dark.
     const uint64_t inner = static_cast<uint64_t>(kWidth - 2 * 120) * (kHeight - 2 * 160);
     EXPECT_EQ(kWidth * kHeight - guarded.contentLost, inner);
@@ -302,19 +302,19 @@ TEST(Guard, AnOrdinaryPageIsNotFlagged) {
     EXPECT_EQ(findings.guardRestored, 0u);
     EXPECT_GT(findings.peelingRemoved, 0u);
     EXPECT_GT(findings.finishingRemoved, 0u);
-    EXPECT_GT(findings.finishedReach[cli::pipeline::kTop], 60u);
+    EXPECT_GT(findings.finishedReach[cleaning::kTop], 60u);
 }
 
 // The finishing path counts from its own pictures; the numbers must be MeasurePage's.
 TEST(Statistics, AreThoseOfTheFinishedPage) {
     CxImage page, result;
     MakePage(DrawBands(), page);
-    cli::PageStatistics statistics;
+    cleaning::PageStatistics statistics;
     PageFindings findings;
     std::string error;
     ASSERT_TRUE(
         RunPagePipeline(page, PipelineSettings{}, 0, {}, result, statistics, findings, error));
-    const cli::PageStatistics measured = cli::MeasurePage(page, result);
+    const cleaning::PageStatistics measured = cleaning::MeasurePage(page, result);
     EXPECT_EQ(statistics.blankTop, measured.blankTop);
     EXPECT_EQ(statistics.blankBottom, measured.blankBottom);
     EXPECT_EQ(statistics.blankLeft, measured.blankLeft);
@@ -338,13 +338,13 @@ TEST(PeelOnly, IsTheLibrarysResultExactly) {
     ASSERT_TRUE(reference.DecreaseBpp(1, false, nullptr, 0));
     CxImage expected;
     std::string error;
-    ASSERT_TRUE(cli::RemoveBordersWithLibrary(reference, expected, error)) << error;
+    ASSERT_TRUE(cleaning::RemoveBordersWithLibrary(reference, expected, error)) << error;
 
     PipelineSettings settings;
     settings.peelOnly = true;
     settings.threshold.rule = ThresholdRule::Nearest;
     CxImage result;
-    cli::PageStatistics statistics;
+    cleaning::PageStatistics statistics;
     PageFindings findings;
     ASSERT_TRUE(RunPagePipeline(page, settings, 0, {}, result, statistics, findings, error));
     ASSERT_EQ(result.GetWidth(), expected.GetWidth());
@@ -368,7 +368,7 @@ TEST(Threshold, AdaptiveEvensOutUnevenLight) {
         CxImage copy;
         ASSERT_TRUE(copy.Copy(page));
         std::string error;
-        ASSERT_TRUE(cli::pipeline::ReduceToOneBit(copy, {rule, 128}, error)) << error;
+        ASSERT_TRUE(cleaning::ReduceToOneBit(copy, {rule, 128}, error)) << error;
         ASSERT_EQ(copy.GetBpp(), 1u);
         uint64_t paperDark = 0, strokesLight = 0;
         for (uint32_t y = 0; y < kHeight; ++y)
@@ -394,7 +394,7 @@ TEST(Threshold, OneBitPagesAreNeverReThresholded) {
     CxImage copy;
     ASSERT_TRUE(copy.Copy(page));
     std::string error;
-    ASSERT_TRUE(cli::pipeline::ReduceToOneBit(copy, {}, error));
+    ASSERT_TRUE(cleaning::ReduceToOneBit(copy, {}, error));
     ASSERT_EQ(copy.GetBpp(), 1u);
     for (uint32_t y = 0; y < kHeight; y += 7)
         for (uint32_t x = 0; x < kWidth; x += 3)

@@ -8,14 +8,14 @@
 //  - nearest: the viewer's "Decrease Color Depth", white exactly when R + G + B >= 383;
 //  - a fixed level N: white when the grey level (77 R + 150 G + 29 B) / 256 is at least N.
 // A page that is already 1 bit is never re-thresholded.
-#ifndef TRIMORA_CLI_PIPELINE_BINARISE_H
-#define TRIMORA_CLI_PIPELINE_BINARISE_H
+#ifndef TRIMORA_CLEANING_BINARISE_H
+#define TRIMORA_CLEANING_BINARISE_H
 
 #include <string>
 
 #include "ximage.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 enum class ThresholdRule { Adaptive, Nearest, Fixed };
 
@@ -31,6 +31,6 @@ bool ParseThreshold(const std::string &text, ThresholdSettings &settings, std::s
 // memory runs out.
 bool ReduceToOneBit(CxImage &page, const ThresholdSettings &settings, std::string &error);
 
-} // namespace cli::pipeline
+} // namespace cleaning
 
 #endif

@@ -12,8 +12,8 @@
 // box, a rule or a text block standing on the band), and nothing beyond `limit`. A dark
 // strip running from one frame to the opposite one close to a third edge (a book's page
 // edges beside the page) is taken too.
-#ifndef TRIMORA_CLI_PIPELINE_BORDER_FINISHING_H
-#define TRIMORA_CLI_PIPELINE_BORDER_FINISHING_H
+#ifndef TRIMORA_CLEANING_BORDER_FINISHING_H
+#define TRIMORA_CLEANING_BORDER_FINISHING_H
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@
 
 #include "edges.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 // The lines at each edge, counted from that edge, that are entirely white (the full height
 // or width for a white page).
@@ -41,6 +41,6 @@ struct FinishingOutcome {
 // place. Both 1 for dark. `limit`: per edge, how far from it anything may be taken.
 FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_t> &limit);
 
-} // namespace cli::pipeline
+} // namespace cleaning
 
 #endif

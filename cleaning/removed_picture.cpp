@@ -3,14 +3,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <vector>
 
-#include "image_writer.h"
-
-namespace cli::pipeline {
-
-namespace fs = std::filesystem;
+namespace cleaning {
 
 namespace {
 
@@ -33,18 +28,6 @@ uint8_t Mix(double from, double to, double share) {
 }
 
 } // namespace
-
-fs::path RemovedPicturePath(const fs::path &folder, const InputFile &input, uint32_t pageNumber) {
-    fs::path relative = input.relative.empty() ? input.path.filename() : input.relative;
-    // Named like the page output: inputs that share a stem keep their extension here too.
-    std::string name = (input.keepExtension ? relative.filename() : relative.stem()).string();
-    if (pageNumber > 0) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "-p%04u", pageNumber);
-        name += suffix;
-    }
-    return folder / relative.parent_path() / (name + ".removed.png");
-}
 
 bool DrawRemovedPicture(PIX *before, PIX *after, CxImage &picture) {
     const int width = pixGetWidth(before);
@@ -87,19 +70,4 @@ bool DrawRemovedPicture(PIX *before, PIX *after, CxImage &picture) {
     return true;
 }
 
-bool WriteRemovedPicture(PIX *before, PIX *after, const fs::path &path, std::string &error) {
-    CxImage picture(CXIMAGE_FORMAT_PNG);
-    if (!DrawRemovedPicture(before, after, picture)) {
-        error = "out of memory while drawing the removed-pixel picture";
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path(), ec);
-    if (!imaging::SaveImage(picture, path.string(), imaging::ImageFileFormat::Png, error)) {
-        error = path.string() + ": " + error;
-        return false;
-    }
-    return true;
-}
-
-} // namespace cli::pipeline
+} // namespace cleaning

@@ -1,11 +1,11 @@
 // One number or flag per edge of a page, the way the border steps report them.
-#ifndef TRIMORA_CLI_PIPELINE_EDGES_H
-#define TRIMORA_CLI_PIPELINE_EDGES_H
+#ifndef TRIMORA_CLEANING_EDGES_H
+#define TRIMORA_CLEANING_EDGES_H
 
 #include <array>
 #include <cstdint>
 
-namespace cli::pipeline {
+namespace cleaning {
 
 enum Edge { kTop, kBottom, kLeft, kRight };
 inline constexpr std::array<Edge, 4> kEdges = {kTop, kBottom, kLeft, kRight};
@@ -13,6 +13,6 @@ inline constexpr std::array<const char *, 4> kEdgeNames = {"top", "bottom", "lef
 
 template <typename T> using PerEdge = std::array<T, 4>;
 
-} // namespace cli::pipeline
+} // namespace cleaning
 
 #endif

@@ -6,7 +6,7 @@
 
 #include "pix_bridge.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 namespace {
 
@@ -268,4 +268,4 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     return outcome;
 }
 
-} // namespace cli::pipeline
+} // namespace cleaning

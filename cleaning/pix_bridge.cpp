@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-namespace cli::pipeline {
+namespace cleaning {
 
 namespace {
 
@@ -122,4 +122,4 @@ uint64_t DarkPixelCount(PIX *pix) {
     return static_cast<uint64_t>(count);
 }
 
-} // namespace cli::pipeline
+} // namespace cleaning

@@ -11,7 +11,7 @@
 #include "border_finishing.h"
 #include "pix_bridge.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 namespace {
 
@@ -308,4 +308,4 @@ RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint3
     return outcome;
 }
 
-} // namespace cli::pipeline
+} // namespace cleaning

@@ -1,5 +1,5 @@
 // The per-page pipeline of the batch tool; see page_cleaner.h.
-#include "page_cleaner.h"
+#include "library_peeling.h"
 
 #include <bit>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "globalmem.h"
 #include "trimora.h"
 
-namespace cli {
+namespace cleaning {
 
 namespace {
 
@@ -141,4 +141,4 @@ PageStatistics MeasurePage(const CxImage &input, const CxImage &result) {
     return s;
 }
 
-} // namespace cli
+} // namespace cleaning

@@ -4,7 +4,7 @@
 #include "border_finishing.h"
 #include "pix_bridge.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 PerEdge<uint32_t> BandLimits(uint32_t width, uint32_t height, unsigned percent) {
     auto part = [percent](uint32_t size) {
@@ -44,4 +44,4 @@ GuardOutcome GuardContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &
     return outcome;
 }
 
-} // namespace cli::pipeline
+} // namespace cleaning

@@ -6,8 +6,8 @@
 // position along the edge it runs unbroken from the page's edge inwards. So whatever was
 // taken that is not part of such a run from any edge, and that is joined to something the
 // steps kept, belonged to that kept thing and is put back.
-#ifndef TRIMORA_CLI_PIPELINE_CONTENT_RESTORING_H
-#define TRIMORA_CLI_PIPELINE_CONTENT_RESTORING_H
+#ifndef TRIMORA_CLEANING_CONTENT_RESTORING_H
+#define TRIMORA_CLEANING_CONTENT_RESTORING_H
 
 #include <cstdint>
 
@@ -15,7 +15,7 @@
 
 #include "edges.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 struct RestoringOutcome {
     uint64_t restored = 0; // dark pixels put back
@@ -26,6 +26,6 @@ struct RestoringOutcome {
 // changed in place. Both 1 for dark. `limit`: per edge, how far from it a band may reach.
 RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit);
 
-} // namespace cli::pipeline
+} // namespace cleaning
 
 #endif

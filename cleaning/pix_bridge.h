@@ -2,8 +2,8 @@
 // batch tool's own page steps work on. Inside these steps a 1-bit PIX always has 1 for a
 // dark pixel (Leptonica's own convention); the image object's colour table is read and
 // written only here.
-#ifndef TRIMORA_CLI_PIPELINE_PIX_BRIDGE_H
-#define TRIMORA_CLI_PIPELINE_PIX_BRIDGE_H
+#ifndef TRIMORA_CLEANING_PIX_BRIDGE_H
+#define TRIMORA_CLEANING_PIX_BRIDGE_H
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,7 @@
 
 #include "ximage.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 struct PixDeleter {
     void operator()(PIX *pix) const { pixDestroy(&pix); }
@@ -37,6 +37,6 @@ uint64_t DarkPixelCount(PIX *pix);
 // An 8-bit grey PIX of a 4-, 8- or 24-bit image: grey = (77 R + 150 G + 29 B) / 256.
 PixPtr GreyOf(const CxImage &image);
 
-} // namespace cli::pipeline
+} // namespace cleaning
 
 #endif

@@ -10,9 +10,9 @@
 
 namespace {
 
-using cli::pipeline::PageFindings;
-using cli::pipeline::PipelineSettings;
-using cli::pipeline::RunPagePipeline;
+using cleaning::PageFindings;
+using cleaning::PipelineSettings;
+using cleaning::RunPagePipeline;
 
 struct Region {
     uint32_t left, top, right, bottom; // right and bottom excluded
@@ -87,7 +87,7 @@ TEST_P(RealScans, KeepThePageAndLoseTheSurround) {
     CxImage page;
     ASSERT_TRUE(page.Load(path.c_str(), CXIMAGE_FORMAT_UNKNOWN)) << page.GetLastError();
     CxImage result;
-    cli::PageStatistics statistics;
+    cleaning::PageStatistics statistics;
     PageFindings findings;
     std::string error;
     ASSERT_TRUE(

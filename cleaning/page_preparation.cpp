@@ -3,7 +3,7 @@
 
 #include "image_orientation.h"
 
-namespace cli {
+namespace cleaning {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool PreparePage(CxImage &page, std::string &error) {
     return true;
 }
 
-} // namespace cli
+} // namespace cleaning

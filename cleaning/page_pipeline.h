@@ -1,22 +1,22 @@
-// The batch tool's page pipeline around the border library: black and white for colour
+// The page steps around the border library, shared by the batch tool, the PDF path and the
+// viewer's Clean Page: black and white for colour
 // and grey pages, the library's peeling (exactly as the viewer's "Remove Borders"), the
 // finishing step for what the peeling leaves along the edges, the restoring of content
 // that stood on a band, and the guard that never lets a page be emptied. With `peelOnly` the page
 // is the library's result, unchanged.
-#ifndef TRIMORA_CLI_PIPELINE_PAGE_PIPELINE_H
-#define TRIMORA_CLI_PIPELINE_PAGE_PIPELINE_H
+#ifndef TRIMORA_CLEANING_PAGE_PIPELINE_H
+#define TRIMORA_CLEANING_PAGE_PIPELINE_H
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "binarise.h"
 #include "content_guard.h"
 #include "edges.h"
-#include "page_cleaner.h"
+#include "library_peeling.h"
 #include "ximage.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 struct PipelineSettings {
     ThresholdSettings threshold;
@@ -41,12 +41,12 @@ struct PageFindings {
 std::string FlaggedEdgesText(const PageFindings &findings);
 
 // Cleans one page. `page` is reduced to 1 bit in place when it is deeper. `dpiOverride` > 0
-// replaces the resolution of the result. A non-empty `removedPicture` gets the picture of
+// replaces the resolution of the result. A non-null `removedPicture` gets the picture of
 // what was removed. Gives false with a message on failure.
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
-                     const std::filesystem::path &removedPicture, CxImage &result,
-                     PageStatistics &statistics, PageFindings &findings, std::string &error);
+                     CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
+                     PageFindings &findings, std::string &error);
 
-} // namespace cli::pipeline
+} // namespace cleaning
 
 #endif

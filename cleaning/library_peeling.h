@@ -1,17 +1,16 @@
-// The per-page work of the batch tool: a decoded page is reduced to 1 bit by the same
-// nearest-colour rule as the viewer's "Decrease Color Depth", passed through the border
-// library exactly as the viewer's "Remove Borders" does (a packed DIB through the five
+// The peeling: a 1-bit page passed through the border library exactly as the viewer's
+// "Remove Borders" does (a packed DIB through the five
 // exports), and given back with the source's resolution, which the library's DIB does
 // not carry.
-#ifndef TRIMORA_CLI_PAGE_CLEANER_H
-#define TRIMORA_CLI_PAGE_CLEANER_H
+#ifndef TRIMORA_CLEANING_LIBRARY_PEELING_H
+#define TRIMORA_CLEANING_LIBRARY_PEELING_H
 
 #include <cstdint>
 #include <string>
 
 #include "ximage.h"
 
-namespace cli {
+namespace cleaning {
 
 // What a cleaned page looks like at its edges, for the audit report: the blank band at
 // each edge of the result (the lines, counted from that edge of the picture, that are
@@ -41,6 +40,6 @@ void CarryResolution(const CxImage &page, CxImage &result, int dpiOverride);
 // The statistics of a finished page, from the 1-bit input and the library's result.
 PageStatistics MeasurePage(const CxImage &oneBitInput, const CxImage &result);
 
-} // namespace cli
+} // namespace cleaning
 
 #endif

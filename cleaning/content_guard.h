@@ -4,8 +4,8 @@
 // flagged so that a person knows to look at it. A page whose binarised copy is dark all
 // over (a photograph of a dark surface, a bad threshold) thus keeps its middle instead of
 // coming out blank.
-#ifndef TRIMORA_CLI_PIPELINE_CONTENT_GUARD_H
-#define TRIMORA_CLI_PIPELINE_CONTENT_GUARD_H
+#ifndef TRIMORA_CLEANING_CONTENT_GUARD_H
+#define TRIMORA_CLEANING_CONTENT_GUARD_H
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@
 
 #include "edges.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 inline constexpr unsigned kDefaultMaxBandPercent = 25;
 
@@ -31,6 +31,6 @@ struct GuardOutcome {
 // changed in place. Both 1 for dark.
 GuardOutcome GuardContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit);
 
-} // namespace cli::pipeline
+} // namespace cleaning
 
 #endif

@@ -6,7 +6,7 @@
 #include "pix_bridge.h"
 #include "removed_picture.h"
 
-namespace cli::pipeline {
+namespace cleaning {
 
 namespace {
 
@@ -26,13 +26,13 @@ std::string FlaggedEdgesText(const PageFindings &findings) {
 }
 
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
-                     const std::filesystem::path &removedPicture, CxImage &result,
-                     PageStatistics &statistics, PageFindings &findings, std::string &error) {
+                     CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
+                     PageFindings &findings, std::string &error) {
     if (!ReduceToOneBit(page, settings.threshold, error) ||
         !RemoveBordersWithLibrary(page, result, error))
         return false;
     findings = PageFindings{};
-    if (!settings.peelOnly || !removedPicture.empty()) {
+    if (!settings.peelOnly || removedPicture != nullptr) {
         SilenceLeptonica();
         PixPtr before = DarkPixelsOf(page);
         PixPtr after = DarkPixelsOf(result);
@@ -69,9 +69,11 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             statistics.blankRight = white[kRight];
             statistics.pixelsCleared = darkBefore - DarkPixelCount(after.get());
         }
-        if (!removedPicture.empty() &&
-            !WriteRemovedPicture(before.get(), after.get(), removedPicture, error))
+        if (removedPicture != nullptr &&
+            !DrawRemovedPicture(before.get(), after.get(), *removedPicture)) {
+            error = "out of memory while drawing the removed-pixel picture";
             return false;
+        }
     }
     CarryResolution(page, result, dpiOverride);
     if (!findings.finishingRan) {
@@ -84,4 +86,4 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
     return true;
 }
 
-} // namespace cli::pipeline
+} // namespace cleaning

@@ -1,0 +1,25 @@
+// The picture of what was removed from a page (the batch tool's `--show-removed`, the
+// viewer's Show Removed): a small colour picture, at most kRemovedPictureWidth pixels wide, in
+// which the kept page is grey and black and every removed dark pixel shows red, so that a person
+// can judge a whole batch at a glance.
+#ifndef TRIMORA_CLEANING_REMOVED_PICTURE_H
+#define TRIMORA_CLEANING_REMOVED_PICTURE_H
+
+#include <cstdint>
+
+#include <leptonica/allheaders.h>
+
+#include "ximage.h"
+
+namespace cleaning {
+
+inline constexpr uint32_t kRemovedPictureWidth = 600;
+
+// Draws the picture from the page before the border steps and the page after them (both
+// 1-bit, 1 for dark). Every block of the page becomes one pixel, its grey the share of
+// kept dark pixels, turned red as far as the block lost dark pixels.
+bool DrawRemovedPicture(PIX *before, PIX *after, CxImage &picture);
+
+} // namespace cleaning
+
+#endif

@@ -1,0 +1,34 @@
+// Where the removed-pixel pictures go, and their writing; see removed_picture_file.h.
+#include "removed_picture_file.h"
+
+#include <cstdio>
+
+#include "image_writer.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+fs::path RemovedPicturePath(const fs::path &folder, const InputFile &input, uint32_t pageNumber) {
+    fs::path relative = input.relative.empty() ? input.path.filename() : input.relative;
+    // Named like the page output: inputs that share a stem keep their extension here too.
+    std::string name = (input.keepExtension ? relative.filename() : relative.stem()).string();
+    if (pageNumber > 0) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-p%04u", pageNumber);
+        name += suffix;
+    }
+    return folder / relative.parent_path() / (name + ".removed.png");
+}
+
+bool WriteRemovedPicture(const CxImage &picture, const fs::path &path, std::string &error) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path(), ec);
+    if (!imaging::SaveImage(picture, path.string(), imaging::ImageFileFormat::Png, error)) {
+        error = path.string() + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace cli
