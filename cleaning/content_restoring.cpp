@@ -273,8 +273,46 @@ PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
 
 } // namespace
 
+bool CutTouchesKept(PIX *original, PIX *cleaned) {
+    // A word of 32 pixels at a time: the taken pixels of a row against the kept ones of
+    // it and of the rows above and below, each widened by a pixel to either side.
+    const Plane before(original), kept(cleaned);
+    const int words = kept.words, height = kept.height;
+    const l_uint32 lastMask = kept.width % 32 ? ~(kAllSet >> (kept.width % 32)) : kAllSet;
+    auto keptWord = [&](int y, int w) {
+        return w < 0 || w >= words ? 0u
+               : w == words - 1    ? kept.Row(y)[w] & lastMask
+                                   : kept.Row(y)[w];
+    };
+    auto widened = [&](int y, int w) {
+        const l_uint32 middle = keptWord(y, w);
+        return middle | middle >> 1 | keptWord(y, w - 1) << 31 | middle << 1 |
+               keptWord(y, w + 1) >> 31;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int w = 0; w < words; ++w) {
+            l_uint32 cut = before.Row(y)[w] & ~kept.Row(y)[w];
+            if (w == words - 1)
+                cut &= lastMask;
+            if (cut == 0)
+                continue;
+            l_uint32 near = widened(y, w);
+            if (y > 0)
+                near |= widened(y - 1, w);
+            if (y + 1 < height)
+                near |= widened(y + 1, w);
+            if (cut & near)
+                return true;
+        }
+    return false;
+}
+
 RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit) {
     RestoringOutcome outcome;
+    // Everything that comes back is joined to a kept pixel through taken ones, so a page
+    // where nothing taken touches anything kept (the usual page) is left as it is.
+    if (!CutTouchesKept(original, cleaned))
+        return outcome;
     // What the steps took that no band run accounts for: these may come back whole.
     PixPtr loose(pixSubtract(nullptr, original, cleaned));
     EdgeRuns runs = loose ? FindEdgeRuns(original, limit) : EdgeRuns{};

@@ -1,6 +1,7 @@
 // The per-page pipeline of the batch tool; see page_cleaner.h.
 #include "library_peeling.h"
 
+#include <array>
 #include <bit>
 #include <vector>
 
@@ -43,6 +44,15 @@ uint8_t PixelMask(uint32_t byteIndex, uint32_t width) {
     uint32_t pixels = width - firstPixel;
     return static_cast<uint8_t>(0xFF00u >> pixels);
 }
+
+// The set bits of each byte value: std::popcount turns into a library call per byte
+// where the build may not assume the processor's own instruction.
+constexpr auto kSetBits = [] {
+    std::array<uint8_t, 256> bits{};
+    for (unsigned value = 0; value < 256; ++value)
+        bits[value] = static_cast<uint8_t>(std::popcount(value));
+    return bits;
+}();
 
 } // namespace
 
@@ -113,8 +123,7 @@ PageStatistics MeasurePage(const CxImage &input, const CxImage &result) {
             uint8_t mask = PixelMask(b, width);
             uint8_t darkIn = static_cast<uint8_t>((inputZeroDark ? ~in[b] : in[b]) & mask);
             uint8_t darkOut = static_cast<uint8_t>((resultZeroDark ? ~out[b] : out[b]) & mask);
-            s.pixelsCleared += static_cast<uint32_t>(
-                std::popcount(static_cast<unsigned>(static_cast<uint8_t>(darkIn & ~darkOut))));
+            s.pixelsCleared += kSetBits[static_cast<uint8_t>(darkIn & ~darkOut)];
             if (darkOut == 0)
                 continue;
             blank = false;
