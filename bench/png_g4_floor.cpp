@@ -91,8 +91,7 @@ int main(int argc, char **argv) {
     const std::filesystem::path out = argv[1];
     for (int i = 2; i < argc; ++i) {
         Page page;
-        const std::string target =
-            (out / std::filesystem::path(argv[i]).stem()).string() + ".tif";
+        const std::string target = (out / std::filesystem::path(argv[i]).stem()).string() + ".tif";
         if (!DecodeToOneBit(argv[i], page) || !WriteGroup4(target, page)) {
             std::fprintf(stderr, "png_g4_floor: %s failed\n", argv[i]);
             return 1;

@@ -167,7 +167,7 @@ namespace {
 // `thickest` thick (a printed rule is thinner). Each edge's zone, between its frame and its
 // limit, is searched only when both opposite frame lines hold something dark there.
 void TakeEdgeStrips(PIX *page, const PerEdge<uint32_t> &frame, const PerEdge<uint32_t> &limit,
-                    int thickest, PIX *taken, PerEdge<uint32_t> &reach) {
+                    int thickest, uint64_t &taken, PerEdge<uint32_t> &reach) {
     const int width = pixGetWidth(page);
     const int height = pixGetHeight(page);
     const int innerLeft = static_cast<int>(frame[kLeft]);
@@ -225,7 +225,7 @@ void TakeEdgeStrips(PIX *page, const PerEdge<uint32_t> &frame, const PerEdge<uin
             pixCountPixels(region.get(), &dark, nullptr);
             if (4 * dark < thickest * (across ? w : h))
                 continue;
-            pixRasterop(taken, zoneX + x, zoneY + y, w, h, PIX_PAINT, region.get(), 0, 0);
+            taken += static_cast<uint64_t>(dark); // still on the page, so not yet taken
             pixRasterop(page, zoneX + x, zoneY + y, w, h, PIX_SUBTRACT, region.get(), 0, 0);
             const uint32_t strip = edge == kTop      ? static_cast<uint32_t>(zoneY + y + h)
                                    : edge == kBottom ? static_cast<uint32_t>(height - zoneY - y)
@@ -296,11 +296,6 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     l_int32 empty = 1;
     if (pixZero(peeled, &empty) != 0 || empty)
         return outcome;
-    PixPtr taken(pixCreate(width, height, 1));
-    if (!taken) {
-        outcome.failed = true;
-        return outcome;
-    }
     // Everything dark still joined to what the peeling cleared starts right at the white
     // frame it left.
     const PerEdge<uint32_t> frame = WhiteBands(peeled);
@@ -311,7 +306,6 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     // only became reachable (the corner where two bands overlap).
     const int words = pixGetWpl(peeled);
     l_uint32 *data = pixGetData(peeled);
-    l_uint32 *takenData = pixGetData(taken.get());
     struct Found {
         EdgeView view;
         std::vector<int> depth;
@@ -337,7 +331,7 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
                         l_uint32 *line = data + static_cast<size_t>(y) * words;
                         if (GET_DATA_BIT(line, x)) {
                             CLEAR_DATA_BIT(line, x);
-                            SET_DATA_BIT(takenData + static_cast<size_t>(y) * words, x);
+                            ++outcome.removed;
                         }
                     }
                     const Edge edge = f.view.edge;
@@ -345,9 +339,7 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
                                                    frame[edge] + static_cast<uint32_t>(f.depth[p]));
                 }
     }
-    TakeEdgeStrips(peeled, frame, limit, allowance, taken.get(), outcome.reach);
-
-    outcome.removed = DarkPixelCount(taken.get());
+    TakeEdgeStrips(peeled, frame, limit, allowance, outcome.removed, outcome.reach);
     return outcome;
 }
 

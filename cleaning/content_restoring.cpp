@@ -124,11 +124,11 @@ EdgeRuns FindEdgeRuns(PIX *page, const PerEdge<uint32_t> &limit) {
 // to be found (a textured dark lid) is not brought back through them. Gives false when
 // memory runs out.
 bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restored) {
-    PixPtr seenPix(pixCreateTemplate(loosePix));
     PixPtr keptSeenPix(pixCreateTemplate(cleanedPix));
-    if (!seenPix || !keptSeenPix)
+    if (!keptSeenPix)
         return false;
-    const Plane loose(loosePix), kept(cleanedPix), seen(seenPix.get()), keptSeen(keptSeenPix.get());
+    // A loose pixel is cleared from `loose` once seen: the picture is this step's own.
+    const Plane loose(loosePix), kept(cleanedPix), keptSeen(keptSeenPix.get());
     auto deep = [&](int x, int y) {
         return x >= inner.x && y >= inner.y && x < inner.x + inner.w && y < inner.y + inner.h;
     };
@@ -168,19 +168,19 @@ bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restor
         return false;
     };
     loose.ForEachSet([&](int x, int y) {
-        if (seen.At(x, y) || !touchesKept(x, y))
+        if (!loose.At(x, y) || !touchesKept(x, y))
             return;
         piece.clear();
         pending.assign(1, {x, y});
-        seen.Set(x, y);
+        loose.Clear(x, y);
         while (!pending.empty()) {
             const auto [px, py] = pending.back();
             pending.pop_back();
             piece.emplace_back(px, py);
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    if (loose.At(px + dx, py + dy) && !seen.At(px + dx, py + dy)) {
-                        seen.Set(px + dx, py + dy);
+                    if (loose.At(px + dx, py + dy)) {
+                        loose.Clear(px + dx, py + dy);
                         pending.emplace_back(px + dx, py + dy);
                     }
         }

@@ -1,5 +1,6 @@
 // The page steps' word-at-a-time questions against plain answers to the same questions
-// (Leptonica's own scans, counts, regions and morphology), exactly: on the
+// (Leptonica's own scans, counts, regions and morphology), exactly, and the peeling's
+// statistics against the same answers read off the pictures: on the
 // ground-truth pages of bench/ground-truth, the bundled sample, real scans, and small
 // random pictures whose widths fall on either side of a 32-bit word. The pictures are
 // taken at every stage of the steps (as binarised, peeled, finished, restored), so that
@@ -183,6 +184,16 @@ void CompareThroughTheSteps(CxImage &page) {
     PixPtr original = cleaning::DarkPixelsOf(page);
     PixPtr peeled = cleaning::DarkPixelsOf(peeledImage);
     ASSERT_TRUE(original && peeled);
+    // The peeling's own statistics (--peel-only), read off the two images.
+    const cleaning::PageStatistics measured = cleaning::MeasurePage(page, peeledImage);
+    PixPtr cleared(pixSubtract(nullptr, original.get(), peeled.get()));
+    l_int32 clearedCount = 0;
+    pixCountPixels(cleared.get(), &clearedCount, nullptr);
+    EXPECT_EQ(measured.pixelsCleared, static_cast<uint64_t>(clearedCount));
+    const PerEdge<uint32_t> blank = PlainWhiteBands(peeled.get());
+    EXPECT_EQ((PerEdge<uint32_t>{measured.blankTop, measured.blankBottom, measured.blankLeft,
+                                 measured.blankRight}),
+              blank);
     ExpectSameAnswers(original.get(), "as binarised");
     ExpectSameAnswers(peeled.get(), "peeled");
     EXPECT_EQ(cleaning::CutTouchesKept(original.get(), peeled.get()),
