@@ -34,10 +34,15 @@ struct Plane {
 
     // Calls visit(x, y) for every set pixel, skipping empty words.
     template <typename Visit> void ForEachSet(Visit visit) const {
+        ForEachSetWhere([](int, int) { return kAllSet; }, visit);
+    }
+
+    // The same, for the set pixels among those of `mask(y, w)`, the mask of word w of row y.
+    template <typename Mask, typename Visit> void ForEachSetWhere(Mask mask, Visit visit) const {
         for (int y = 0; y < height; ++y) {
             const l_uint32 *row = Row(y);
             for (int w = 0; w < words; ++w)
-                for (l_uint32 bits = row[w]; bits != 0;) {
+                for (l_uint32 bits = row[w] & mask(y, w); bits != 0;) {
                     const int bit = std::countl_zero(bits);
                     bits &= ~(0x80000000u >> bit);
                     const int x = w * 32 + bit;
@@ -45,6 +50,26 @@ struct Plane {
                         visit(x, y);
                 }
         }
+    }
+
+    // Word w of row y, without the bits past the last pixel; 0 outside the picture.
+    l_uint32 Word(int y, int w) const {
+        if (y < 0 || y >= height || w < 0 || w >= words)
+            return 0;
+        const l_uint32 word = Row(y)[w];
+        return w == words - 1 && width % 32 ? word & ~(kAllSet >> (width % 32)) : word;
+    }
+
+    // The pixels of word w of row y that have a set pixel among their eight neighbours or
+    // are set themselves.
+    l_uint32 Near(int y, int w) const {
+        l_uint32 near = 0;
+        for (int row = y - 1; row <= y + 1; ++row) {
+            const l_uint32 middle = Word(row, w);
+            near |= middle | middle >> 1 | Word(row, w - 1) << 31 | middle << 1 |
+                    Word(row, w + 1) >> 31;
+        }
+        return near;
     }
 };
 
@@ -167,29 +192,33 @@ bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restor
                     return true;
         return false;
     };
-    loose.ForEachSet([&](int x, int y) {
-        if (!loose.At(x, y) || !touchesKept(x, y))
-            return;
-        piece.clear();
-        pending.assign(1, {x, y});
-        loose.Clear(x, y);
-        while (!pending.empty()) {
-            const auto [px, py] = pending.back();
-            pending.pop_back();
-            piece.emplace_back(px, py);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (loose.At(px + dx, py + dy)) {
-                        loose.Clear(px + dx, py + dy);
-                        pending.emplace_back(px + dx, py + dy);
-                    }
-        }
-        if (!touchesDeepContent())
-            return;
-        for (auto [px, py] : piece)
-            kept.Set(px, py);
-        restored += piece.size();
-    });
+    // Only loose pixels next to kept ones can start a piece. A loose pixel that comes to
+    // touch kept ones only through a piece given back belonged to that piece, so the
+    // pixels near the kept ones as they were are all there is to look at.
+    loose.ForEachSetWhere([&](int y, int w) { return kept.Near(y, w); },
+                          [&](int x, int y) {
+                              if (!loose.At(x, y) || !touchesKept(x, y))
+                                  return;
+                              piece.clear();
+                              pending.assign(1, {x, y});
+                              loose.Clear(x, y);
+                              while (!pending.empty()) {
+                                  const auto [px, py] = pending.back();
+                                  pending.pop_back();
+                                  piece.emplace_back(px, py);
+                                  for (int dy = -1; dy <= 1; ++dy)
+                                      for (int dx = -1; dx <= 1; ++dx)
+                                          if (loose.At(px + dx, py + dy)) {
+                                              loose.Clear(px + dx, py + dy);
+                                              pending.emplace_back(px + dx, py + dy);
+                                          }
+                              }
+                              if (!touchesDeepContent())
+                                  return;
+                              for (auto [px, py] : piece)
+                                  kept.Set(px, py);
+                              restored += piece.size();
+                          });
     return true;
 }
 
@@ -277,31 +306,10 @@ bool CutTouchesKept(PIX *original, PIX *cleaned) {
     // A word of 32 pixels at a time: the taken pixels of a row against the kept ones of
     // it and of the rows above and below, each widened by a pixel to either side.
     const Plane before(original), kept(cleaned);
-    const int words = kept.words, height = kept.height;
-    const l_uint32 lastMask = kept.width % 32 ? ~(kAllSet >> (kept.width % 32)) : kAllSet;
-    auto keptWord = [&](int y, int w) {
-        return w < 0 || w >= words ? 0u
-               : w == words - 1    ? kept.Row(y)[w] & lastMask
-                                   : kept.Row(y)[w];
-    };
-    auto widened = [&](int y, int w) {
-        const l_uint32 middle = keptWord(y, w);
-        return middle | middle >> 1 | keptWord(y, w - 1) << 31 | middle << 1 |
-               keptWord(y, w + 1) >> 31;
-    };
-    for (int y = 0; y < height; ++y)
-        for (int w = 0; w < words; ++w) {
-            l_uint32 cut = before.Row(y)[w] & ~kept.Row(y)[w];
-            if (w == words - 1)
-                cut &= lastMask;
-            if (cut == 0)
-                continue;
-            l_uint32 near = widened(y, w);
-            if (y > 0)
-                near |= widened(y - 1, w);
-            if (y + 1 < height)
-                near |= widened(y + 1, w);
-            if (cut & near)
+    for (int y = 0; y < kept.height; ++y)
+        for (int w = 0; w < kept.words; ++w) {
+            const l_uint32 cut = before.Word(y, w) & ~kept.Word(y, w);
+            if (cut != 0 && (cut & kept.Near(y, w)) != 0)
                 return true;
         }
     return false;
