@@ -4,6 +4,7 @@
 #include "content_restoring.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <utility>
 #include <vector>
@@ -72,6 +73,29 @@ struct Plane {
         return near;
     }
 };
+
+// The pixels of `picture` that none of `others` holds, in one pass into a new picture
+// (Leptonica would copy it and subtract each in a pass of its own). Null when memory runs
+// out.
+template <typename... Others> PixPtr Without(PIX *picture, Others... others) {
+    PixPtr result(pixCreateNoInit(pixGetWidth(picture), pixGetHeight(picture), 1));
+    if (!result)
+        return nullptr;
+    const Plane from(picture), to(result.get());
+    const std::array<Plane, sizeof...(Others)> minus{Plane(others)...};
+    for (int y = 0; y < from.height; ++y) {
+        l_uint32 *row = to.Row(y);
+        const l_uint32 *source = from.Row(y);
+        for (int w = 0; w < from.words; ++w)
+            row[w] = source[w];
+        for (const Plane &other : minus) {
+            const l_uint32 *take = other.Row(y);
+            for (int w = 0; w < from.words; ++w)
+                row[w] &= ~take[w];
+        }
+    }
+    return result;
+}
 
 // The dark pixels that run unbroken from an edge into the page, no further than `limit`:
 // `columns` down each column from the top and up from the bottom, `rows` along each row
@@ -230,12 +254,11 @@ bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restor
 // from its edge (a row of the left band, a column of the top one) is that band's.
 PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
                        const PerEdge<uint32_t> &limit, int longest) {
-    PixPtr downCut(pixSubtract(nullptr, original, cleaned));
-    PixPtr acrossCut(downCut ? pixSubtract(nullptr, downCut.get(), runs.rows.get()) : nullptr);
+    PixPtr downCut = Without(original, cleaned, runs.columns.get());
+    PixPtr acrossCut = Without(original, cleaned, runs.rows.get());
     PixPtr bridgesPix(downCut ? pixCreateTemplate(downCut.get()) : nullptr);
     if (!downCut || !acrossCut || !bridgesPix)
         return nullptr;
-    pixSubtract(downCut.get(), downCut.get(), runs.columns.get());
     const Plane kept(cleaned), down(downCut.get()), across(acrossCut.get()),
         bridges(bridgesPix.get());
     const int width = kept.width, height = kept.height, words = kept.words;
@@ -318,18 +341,18 @@ bool CutTouchesKept(PIX *original, PIX *cleaned) {
 RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit) {
     RestoringOutcome outcome;
     // Everything that comes back is joined to a kept pixel through taken ones, so a page
-    // where nothing taken touches anything kept (the usual page) is left as it is.
+    // where nothing taken touches anything kept (bands that stood clear of the content)
+    // is left as it is.
     if (!CutTouchesKept(original, cleaned))
         return outcome;
     // What the steps took that no band run accounts for: these may come back whole.
-    PixPtr loose(pixSubtract(nullptr, original, cleaned));
-    EdgeRuns runs = loose ? FindEdgeRuns(original, limit) : EdgeRuns{};
-    if (!runs.columns) {
+    EdgeRuns runs = FindEdgeRuns(original, limit);
+    PixPtr loose =
+        runs.columns ? Without(original, cleaned, runs.columns.get(), runs.rows.get()) : nullptr;
+    if (!loose) {
         outcome.failed = true;
         return outcome;
     }
-    pixSubtract(loose.get(), loose.get(), runs.columns.get());
-    pixSubtract(loose.get(), loose.get(), runs.rows.get());
     const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
     const int longest = BandAllowance(width, height);
     const PerEdge<uint32_t> frame = WhiteBands(cleaned);
