@@ -121,12 +121,64 @@ namespace {
 
 // The set bits of a word, in a few instructions on any processor: std::popcount turns
 // into a library call where the build may not assume the processor's own instruction.
-unsigned SetBits(l_uint32 word) {
-    word -= (word >> 1) & 0x55555555u;
-    word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
-    word = (word + (word >> 4)) & 0x0F0F0F0Fu;
-    return (word * 0x01010101u) >> 24;
+struct PortableBits {
+    unsigned operator()(l_uint32 word) const {
+        word -= (word >> 1) & 0x55555555u;
+        word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+        word = (word + (word >> 4)) & 0x0F0F0F0Fu;
+        return (word * 0x01010101u) >> 24;
+    }
+};
+
+// The words of rows y to bottom - 1 from firstWord to lastWord, the end words masked.
+template <typename Bits>
+[[gnu::always_inline]] inline uint64_t
+CountWords(const l_uint32 *data, int words, int y, int bottom, int firstWord, int lastWord,
+           l_uint32 firstMask, l_uint32 lastMask, Bits bits) {
+    uint64_t count = 0;
+    for (int row = y; row < bottom; ++row) {
+        const l_uint32 *line = data + static_cast<size_t>(row) * words;
+        if (firstWord == lastWord) {
+            count += bits(line[firstWord] & firstMask & lastMask);
+            continue;
+        }
+        count += bits(line[firstWord] & firstMask);
+        for (int word = firstWord + 1; word < lastWord; ++word)
+            count += bits(line[word]);
+        count += bits(line[lastWord] & lastMask);
+    }
+    return count;
 }
+
+uint64_t CountWordsPortably(const l_uint32 *data, int words, int y, int bottom, int firstWord,
+                            int lastWord, l_uint32 firstMask, l_uint32 lastMask) {
+    return CountWords(data, words, y, bottom, firstWord, lastWord, firstMask, lastMask,
+                      PortableBits{});
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Most x86-64 processors count bits in one instruction; the build may not assume it, so
+// the count asks the processor once and takes this copy where it can.
+struct InstructionBits {
+    [[gnu::target("popcnt")]] unsigned operator()(l_uint32 word) const {
+        return static_cast<unsigned>(__builtin_popcount(word));
+    }
+};
+
+[[gnu::target("popcnt")]] uint64_t CountWordsByInstruction(const l_uint32 *data, int words, int y,
+                                                           int bottom, int firstWord, int lastWord,
+                                                           l_uint32 firstMask, l_uint32 lastMask) {
+    return CountWords(data, words, y, bottom, firstWord, lastWord, firstMask, lastMask,
+                      InstructionBits{});
+}
+
+const auto CountSetWords = [] {
+    __builtin_cpu_init(); // static initialisers may run before the compiler's own
+    return __builtin_cpu_supports("popcnt") ? CountWordsByInstruction : CountWordsPortably;
+}();
+#else
+const auto CountSetWords = CountWordsPortably;
+#endif
 
 } // namespace
 
@@ -148,19 +200,7 @@ uint64_t DarkPixelCountIn(PIX *pix, int x, int y, int w, int h) {
     const int firstWord = x / 32, lastWord = (right - 1) / 32;
     const uint32_t firstMask = 0xFFFFFFFFu >> (x % 32);
     const uint32_t lastMask = right % 32 ? ~(0xFFFFFFFFu >> (right % 32)) : 0xFFFFFFFFu;
-    uint64_t count = 0;
-    for (int row = y; row < bottom; ++row) {
-        const l_uint32 *line = data + static_cast<size_t>(row) * words;
-        if (firstWord == lastWord) {
-            count += SetBits(line[firstWord] & firstMask & lastMask);
-            continue;
-        }
-        count += SetBits(line[firstWord] & firstMask);
-        for (int word = firstWord + 1; word < lastWord; ++word)
-            count += SetBits(line[word]);
-        count += SetBits(line[lastWord] & lastMask);
-    }
-    return count;
+    return CountSetWords(data, words, y, bottom, firstWord, lastWord, firstMask, lastMask);
 }
 
 } // namespace cleaning
