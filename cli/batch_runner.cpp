@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "file_placement.h"
 #include "image_type_table.h"
 #include "image_writer.h"
 #include "load_failure_text.h"
@@ -178,7 +179,8 @@ class Batch {
             !cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
                                        picturePath.empty() ? nullptr : &picture, *result,
                                        record.statistics, record.findings, error) ||
-            (!picturePath.empty() && !WriteRemovedPicture(picture, picturePath, error))) {
+            (!picturePath.empty() &&
+             !WriteRemovedPicture(picture, picturePath, options_.overwrite, error))) {
             Fail(file, job.page, error);
             return;
         }
@@ -227,9 +229,15 @@ class Batch {
         changed_.notify_all();
     }
 
-    // Refuses to write over an input or, without --overwrite, over an existing file.
+    // Refuses to write over an input, over anything but a regular file or, without
+    // --overwrite, over an existing file; makes the target's folder.
     bool CheckTarget(FileState &file, const fs::path &target) {
         std::error_code ec;
+        if (std::string kind = imaging::NonRegularKind(target.string()); !kind.empty()) {
+            Fail(file, 0,
+                 "will not write " + target.string() + ": it is " + kind + ", not a regular file");
+            return false;
+        }
         if (fs::exists(target, ec)) {
             if (fs::equivalent(target, file.input->path, ec)) {
                 Fail(file, 0, "the output would replace the input: " + target.string());
@@ -241,7 +249,12 @@ class Batch {
             }
         }
         std::error_code created;
-        fs::create_directories(target.parent_path().empty() ? "." : target.parent_path(), created);
+        const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
+        fs::create_directories(folder, created);
+        if (created) {
+            Fail(file, 0, "cannot make the folder " + folder.string() + ": " + created.message());
+            return false;
+        }
         return true;
     }
 
@@ -283,7 +296,7 @@ class Batch {
                 break;
             fs::path target =
                 OutputPathFor(*file.input, options_, file.pageCount > 1 ? page + 1 : 0);
-            ok = written->Publish(error);
+            ok = written->Publish(error, options_.overwrite);
             if (ok)
                 published.push_back(target.string());
         }
@@ -335,7 +348,7 @@ class Batch {
             FinishPageLocked(file, true, false);
             if (file.nextToWrite == file.pageCount) {
                 std::string commitError;
-                if (stop_.load() || !file.tiff->Commit(commitError)) {
+                if (stop_.load() || !file.tiff->Commit(commitError, options_.overwrite)) {
                     FailLocked(file, index, stop_.load() ? "interrupted" : commitError, false);
                     break;
                 }

@@ -80,7 +80,8 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
 
     int status = kExitOk;
     if (!options->reportPath.empty() &&
-        !WriteFileAtomically(options->reportPath, FormatReport(result), error)) {
+        !WriteFileAtomically(options->reportPath, FormatReport(result), error,
+                             options->overwrite)) {
         progress.Error(error);
         status = kExitFailed;
     }

@@ -1,5 +1,6 @@
 // The JSON report of the batch tool; see clean_report.h.
 #include "clean_report.h"
+#include "file_placement.h"
 #include "findings_json.h"
 
 #include <cerrno>
@@ -176,10 +177,9 @@ std::string FormatReport(const BatchResult &result) {
     return out;
 }
 
-bool WriteFileAtomically(const std::string &path, const std::string &text, std::string &error) {
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+bool WriteFileAtomically(const std::string &path, const std::string &text, std::string &error,
+                         bool replace) {
+    std::string pattern = imaging::TemporaryPatternFor(path);
     int fd = mkstemp(pattern.data());
     if (fd < 0) {
         error = "cannot create " + path + ": " + std::strerror(errno);
@@ -200,9 +200,10 @@ bool WriteFileAtomically(const std::string &path, const std::string &text, std::
     bool ok = written == text.size() && fsync(fd) == 0;
     int saved = errno;
     ok = close(fd) == 0 && ok;
-    if (ok && std::rename(pattern.c_str(), path.c_str()) == 0)
+    if (!ok)
+        error = "cannot write " + path + ": " + std::strerror(saved);
+    else if (imaging::PlaceFile(pattern, path, replace, error))
         return true;
-    error = "cannot write " + path + ": " + std::strerror(ok ? errno : saved);
     unlink(pattern.c_str());
     return false;
 }
