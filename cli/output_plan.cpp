@@ -307,7 +307,7 @@ class Planner {
                 files_[name.file].path.string();
             if (std::string kind = imaging::NonRegularKind(name.written.string()); !kind.empty())
                 messages_.push_back(what + ", " + name.written.string() + ", exists and is " +
-                                    kind + ": outputs are regular files and never replace one");
+                                    kind + ", not a regular file: it is never replaced");
             for (fs::path folder = name.key.parent_path();
                  !folder.empty() && folder != folder.root_path(); folder = folder.parent_path()) {
                 if (auto owner = planned.find(folder); owner != planned.end()) {

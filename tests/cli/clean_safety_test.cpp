@@ -9,13 +9,10 @@
 #include <map>
 #include <sys/stat.h>
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "run_inspection.h"
 #include "scan_fixtures.h"
 #include "test_data.h"
 #include "tiff_surgery.h"
@@ -24,37 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::EverythingIn;
 using testsupport::ReadBytes;
+using testsupport::ReportEntries;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using namespace testsupport::scans;
 using namespace testsupport::tiffsurgery;
-
-// Every file below `folder`, hidden ones included; safe while a run is changing it.
-std::vector<fs::path> EverythingIn(const fs::path &folder) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (!it->is_directory(ec))
-            found.push_back(it->path());
-    return found;
-}
-
-// The report's entry for each input, by input path.
-std::map<std::string, QJsonObject> ReportEntries(const fs::path &report) {
-    std::vector<uint8_t> bytes = ReadBytes(report);
-    QJsonParseError error;
-    QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(bytes.data()),
-                                           static_cast<qsizetype>(bytes.size())),
-                                &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    std::map<std::string, QJsonObject> entries;
-    for (const auto &file : document.object()["files"].toArray())
-        entries[file.toObject()["input"].toString().toStdString()] = file.toObject();
-    return entries;
-}
 
 struct DamageCase {
     const char *name;
