@@ -30,6 +30,11 @@ uint64_t BatchResult::FailedFiles() const {
                       [](const FileOutcome &f) { return f.failed && !f.notStarted; }));
 }
 
+uint64_t BatchResult::PagesCleaned() const {
+    return static_cast<uint64_t>(
+        std::count_if(pages.begin(), pages.end(), [](const PageRecord &p) { return p.ok; }));
+}
+
 uint64_t BatchResult::NotStartedFiles() const {
     return static_cast<uint64_t>(std::count_if(files.begin(), files.end(),
                                                [](const FileOutcome &f) { return f.notStarted; }));
@@ -433,6 +438,23 @@ class Batch {
                               std::max<uint32_t>(1, file.pageCount));
     }
 
+    // A page that was cleaned and then failed (its output could not be written, or the
+    // run was interrupted before the file was complete) is listed once, as failed.
+    static std::vector<PageRecord> OnePerPage(std::vector<PageRecord> records) {
+        std::stable_sort(records.begin(), records.end(),
+                         [](const PageRecord &a, const PageRecord &b) { return a.page < b.page; });
+        std::vector<PageRecord> unique;
+        for (PageRecord &record : records) {
+            if (!unique.empty() && unique.back().page == record.page) {
+                if (!record.ok)
+                    unique.back() = std::move(record);
+                continue;
+            }
+            unique.push_back(std::move(record));
+        }
+        return unique;
+    }
+
     BatchResult Collect() {
         BatchResult result;
         result.interrupted = stop_.load();
@@ -454,9 +476,15 @@ class Batch {
                 outcome.error = file.started ? "interrupted" : "not started";
             }
             outcome.outputs = file.outputs;
-            std::sort(file.records.begin(), file.records.end(),
-                      [](const PageRecord &a, const PageRecord &b) { return a.page < b.page; });
-            result.pages.insert(result.pages.end(), file.records.begin(), file.records.end());
+            std::vector<PageRecord> records = OnePerPage(std::move(file.records));
+            if (outcome.failed)
+                for (PageRecord &record : records)
+                    if (record.ok) {
+                        // Cleaned, but its output was abandoned with the file's.
+                        record.ok = false;
+                        record.error = "cleaned, but not written: " + outcome.error;
+                    }
+            result.pages.insert(result.pages.end(), records.begin(), records.end());
             result.files.push_back(std::move(outcome));
         }
         return result;

@@ -43,6 +43,9 @@ struct BatchResult {
     std::vector<FileOutcome> files;
     std::vector<PageRecord> pages; // in file order, then page order
     bool interrupted = false;
+    std::vector<NamedInput> named;    // every input as named, duplicates included
+    std::vector<std::string> skipped; // this tool's own earlier outputs, left alone
+    uint64_t PagesCleaned() const;    // pages whose output was written
     uint64_t FailedFiles() const;     // not counting those never started
     uint64_t NotStartedFiles() const; // left out by an interrupt
 };

@@ -123,7 +123,17 @@ const char *OutcomeName(const FileOutcome &file) {
 std::string FormatReport(const BatchResult &result) {
     std::string out = "{\n  \"interrupted\": ";
     out += result.interrupted ? "true" : "false";
-    out += ",\n  \"files\": [";
+    out += ",\n  \"named_inputs\": [";
+    for (size_t n = 0; n < result.named.size(); ++n)
+        out += std::string(n ? ", " : "") + "{\"input\": " + JsonString(result.named[n].input) +
+               RawBytesField("input", result.named[n].input) +
+               ", \"files\": " + std::to_string(result.named[n].files) + "}";
+    out += "],\n  \"skipped\": [";
+    for (size_t k = 0; k < result.skipped.size(); ++k)
+        out += std::string(k ? ", " : "") + "{\"input\": " + JsonString(result.skipped[k]) +
+               RawBytesField("input", result.skipped[k]) +
+               ", \"reason\": \"named like an output of trimora clean\"}";
+    out += "],\n  \"files\": [";
     for (size_t f = 0; f < result.files.size(); ++f) {
         const FileOutcome &file = result.files[f];
         out += f ? ",\n    {" : "\n    {";
