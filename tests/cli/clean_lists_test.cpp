@@ -183,4 +183,53 @@ INSTANTIATE_TEST_SUITE_P(Table, StoppedRun,
                          testing::Values(StopCase{"Tiff", "tiff"}, StopCase{"Png", "png"}),
                          testsupport::CaseName());
 
+// A file reached twice is cleaned once, named as found through the outermost folder
+// that reaches it, whatever the order of the inputs; every input named is in the report.
+struct OrderCase {
+    const char *name;
+    std::vector<const char *> inputs; // below the test folder
+};
+
+class ArgumentOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(ArgumentOrder, DoesNotChangeTheResult) {
+    const OrderCase &c = GetParam();
+    TempDir dir;
+    SaveOneScan(dir / "in" / "a.png", 1);
+    SaveOneScan(dir / "in" / "sub" / "a.png", 2);
+    SaveOneScan(dir / "in" / "sub" / "b.png", 3);
+    std::vector<std::vector<std::string>> orders = {{}, {}};
+    for (const char *input : c.inputs)
+        orders[0].push_back((dir / input).string());
+    orders[1].assign(orders[0].rbegin(), orders[0].rend());
+    std::vector<std::vector<fs::path>> results;
+    for (size_t o = 0; o < orders.size(); ++o) {
+        const fs::path out = dir / ("out" + std::to_string(o));
+        const fs::path report = dir / ("r" + std::to_string(o) + ".json");
+        std::vector<std::string> arguments = {"clean", "-o", out.string(), "--report",
+                                              report.string()};
+        arguments.insert(arguments.end(), orders[o].begin(), orders[o].end());
+        auto run = RunTool(arguments);
+        EXPECT_EQ(run.status, 0) << run.output;
+        std::vector<fs::path> written;
+        for (const fs::path &file : FilesIn(out))
+            written.push_back(file.lexically_relative(out));
+        results.push_back(written);
+        std::vector<std::string> named;
+        for (const auto &item : ReportObject(report)["named_inputs"].toArray())
+            named.push_back(Text(item.toObject()["input"]));
+        EXPECT_EQ(named, orders[o]);
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], (std::vector<fs::path>{"a.tif", "sub/a.tif", "sub/b.tif"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArgumentOrder,
+                         testing::Values(OrderCase{"FolderAndItsSubfolder", {"in", "in/sub"}},
+                                         OrderCase{"FolderAndAFileInIt", {"in", "in/sub/a.png"}},
+                                         OrderCase{"FolderNamedTwice", {"in", "in"}},
+                                         OrderCase{"FolderSubfolderAndFile",
+                                                   {"in/sub/b.png", "in", "in/sub"}}),
+                         testsupport::CaseName());
+
 } // namespace
