@@ -77,6 +77,41 @@ TEST(CleanSafety, InfoSaysWhenTheListOfPagesBreaksOff) {
     EXPECT_NE(run.output.find("only 2 pages readable"), std::string::npos) << run.output;
 }
 
+// However the last page's directory is cut, `info` and `clean` count the same pages: all
+// four and cleaned, or fewer and the file fails in both.
+struct CutCase {
+    const char *name;
+    DirectoryCut where;
+};
+
+class CutLastPage : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutLastPage, InfoAndCleanAgree) {
+    TempDir dir;
+    const fs::path book = dir / "book.tif";
+    SaveMultiPage(book, 4);
+    CutLastDirectory(book, GetParam().where);
+    auto info = RunTool({"info", book.string()});
+    auto clean = RunTool({"clean", "-o", (dir / "out").string(), book.string()});
+    EXPECT_EQ(info.status, clean.status) << info.output << clean.output;
+    if (info.output.find("only 3 pages readable") != std::string::npos) {
+        EXPECT_NE(clean.output.find("breaks off after page 3"), std::string::npos) << clean.output;
+        EXPECT_FALSE(fs::exists(dir / "out" / "book.tif"));
+    } else {
+        ASSERT_NE(info.output.find("4 pages"), std::string::npos) << info.output;
+        ASSERT_EQ(clean.status, 0) << clean.output;
+        EXPECT_EQ(PageBits(dir / "out" / "book.tif", 3).size(), 200u * 160u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CutLastPage,
+                         testing::Values(CutCase{"AtItsStart", DirectoryCut::AtItsStart},
+                                         CutCase{"InItsEntries", DirectoryCut::InItsEntries},
+                                         CutCase{"InItsLink", DirectoryCut::InItsLink},
+                                         CutCase{"InItsValues", DirectoryCut::InItsValues},
+                                         CutCase{"SizeLost", DirectoryCut::SizeLost}),
+                         testsupport::CaseName());
+
 TEST(CleanSafety, EveryInputNamedIsInTheReport) {
     TempDir dir;
     CxImage scan;
