@@ -60,6 +60,15 @@ std::string CutPageListText(uint32_t pagesRead) {
            " (is the file cut short?); the pages after it are lost";
 }
 
+// A multi-page TIFF is a document: every page is cleaned. The further images of other
+// files (the frames of an animated GIF, the sizes of an icon) are not pages of a scan:
+// such a file gives its first image.
+uint32_t PagesToClean(const CxImage &firstPage) {
+    if (firstPage.GetType() != CXIMAGE_FORMAT_TIF)
+        return 1;
+    return std::max<uint32_t>(1, firstPage.GetNumFrames());
+}
+
 struct FileState {
     const InputFile *input = nullptr;
     uint32_t imageType = 0;
@@ -173,7 +182,7 @@ class Batch {
                 Fail(file, 0, CutPageListText(page.GetNumFrames()));
                 return;
             }
-            LearnPageCount(file, job.fileIndex, std::max<uint32_t>(1, page.GetNumFrames()));
+            LearnPageCount(file, job.fileIndex, PagesToClean(page));
         }
 
         auto result = std::make_unique<CxImage>();
