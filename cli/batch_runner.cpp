@@ -16,6 +16,7 @@
 #include "image_type_table.h"
 #include "image_writer.h"
 #include "load_failure_text.h"
+#include "name_quoting.h"
 #include "output_naming.h"
 #include "page_preparation.h"
 #include "removed_picture_file.h"
@@ -405,7 +406,7 @@ class Batch {
             file.failed = true;
             file.error =
                 file.pageCount > 1 ? "page " + std::to_string(page + 1) + ": " + text : text;
-            progress_.Error(file.input->path.string() + ": " + file.error);
+            progress_.Error(QuoteName(file.input->path.string()) + ": " + file.error);
             // The thread that is appending a page owns the writer until it takes the lock
             // again; it drops the output then (see QueueTiffPage).
             if (!file.writerBusy)
@@ -440,9 +441,10 @@ class Batch {
     void ReportFileLocked(FileState &file) {
         std::string outputs;
         if (file.outputs.size() == 1)
-            outputs = file.outputs.front();
+            outputs = QuoteName(file.outputs.front());
         else if (!file.outputs.empty())
-            outputs = std::to_string(file.outputs.size()) + " files like " + file.outputs.front();
+            outputs = std::to_string(file.outputs.size()) + " files like " +
+                      QuoteName(file.outputs.front());
         progress_.FileCleaned(file.input->path.string(), outputs,
                               std::max<uint32_t>(1, file.pageCount));
     }

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "input_collector.h"
 #include "interrupt_flag.h"
+#include "name_quoting.h"
 #include "output_plan.h"
 #include "progress_display.h"
 #include "shard.h"
@@ -74,7 +75,7 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
         return kExitUsage;
     }
     for (const auto &problem : problems)
-        progress.Error(problem.input + ": " + problem.message);
+        progress.Error(QuoteName(problem.input) + ": " + problem.message);
     const bool foundAny = !files.empty();
     // Output names were planned over every input, so a file gets the same name whichever
     // share it falls in. An empty share is no failure: a job runner may start more shares

@@ -1,7 +1,11 @@
 // Progress bar and messages of the batch tool; see progress_display.h.
 #include "progress_display.h"
 
+#include "name_quoting.h"
+
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,6 +30,22 @@ std::string FormatDuration(double seconds) {
     return text;
 }
 
+// Set by SIGWINCH; the display asks the terminal for its width on its next drawing.
+std::atomic<bool> gResized{false};
+
+extern "C" void OnResize(int) {
+    gResized.store(true);
+}
+
+void WatchResizes() {
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    struct sigaction action = {};
+    action.sa_handler = OnResize;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+}
+
 unsigned TerminalColumns(std::FILE *out) {
     struct winsize size = {};
     if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
@@ -38,7 +58,16 @@ unsigned TerminalColumns(std::FILE *out) {
 ProgressDisplay::ProgressDisplay(std::FILE *out, bool terminal, bool quiet, unsigned columns)
     : out_(out), terminal_(terminal && !quiet), quiet_(quiet),
       columns_(columns ? columns : (terminal_ ? TerminalColumns(out) : 80)),
-      start_(std::chrono::steady_clock::now()), lastDraw_() {}
+      followResize_(terminal_ && columns == 0), start_(std::chrono::steady_clock::now()),
+      lastDraw_() {
+    if (followResize_)
+        WatchResizes();
+}
+
+void ProgressDisplay::FollowResizeLocked() const {
+    if (followResize_ && gResized.exchange(false))
+        columns_ = TerminalColumns(out_);
+}
 
 void ProgressDisplay::AddFiles(uint64_t files) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -58,14 +87,14 @@ void ProgressDisplay::FileCleaned(const std::string &input, const std::string &o
     if (quiet_ || terminal_)
         return;
     std::lock_guard<std::mutex> lock(mutex_);
-    WriteLocked("cleaned " + input + " -> " + outputs + " (" + std::to_string(pages) + " page" +
-                (pages == 1 ? "" : "s") + ")\n");
+    WriteLocked("cleaned " + QuoteName(input) + " -> " + outputs + " (" + std::to_string(pages) +
+                " page" + (pages == 1 ? "" : "s") + ")\n");
 }
 
 void ProgressDisplay::Error(const std::string &message) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearBarLocked();
-    WriteLocked("trimora: " + message + "\n");
+    WriteLocked("trimora: " + WithoutControlCharacters(message) + "\n");
     DrawLocked(true);
 }
 
@@ -76,7 +105,8 @@ void ProgressDisplay::PageFlagged(const std::string &input, uint32_t page, uint3
     if (quiet_)
         return;
     ClearBarLocked();
-    std::string where = pages > 1 ? input + " page " + std::to_string(page + 1) : input;
+    std::string where =
+        pages > 1 ? QuoteName(input) + " page " + std::to_string(page + 1) : QuoteName(input);
     WriteLocked("trimora: " + where + ": flagged: bands would reach past " +
                 std::to_string(maxBandPercent) + " % of the page (" + edges +
                 "); everything beyond was kept\n");
@@ -89,7 +119,7 @@ void ProgressDisplay::Finish(const RunSummary &summary) {
     if (quiet_)
         return;
     for (const std::string &skipped : summary.skipped)
-        WriteLocked("skipped " + skipped + ": named like an output of trimora clean\n");
+        WriteLocked("skipped " + QuoteName(skipped) + ": named like an output of trimora clean\n");
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const uint64_t pages = summary.pagesCleaned;
@@ -128,6 +158,7 @@ uint64_t ProgressDisplay::PagesFailed() const {
 
 std::string ProgressDisplay::BarText() const {
     std::lock_guard<std::mutex> lock(mutex_);
+    FollowResizeLocked();
     return BarTextLocked(std::chrono::steady_clock::now());
 }
 
@@ -173,6 +204,8 @@ std::string ProgressDisplay::BarTextLocked(std::chrono::steady_clock::time_point
 void ProgressDisplay::DrawLocked(bool force) {
     if (!terminal_)
         return;
+    // A bar wider than a narrowed terminal would wrap and scroll on every redraw.
+    FollowResizeLocked();
     auto now = std::chrono::steady_clock::now();
     if (!force && barShown_ && now - lastDraw_ < std::chrono::milliseconds(100))
         return;

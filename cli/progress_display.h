@@ -27,7 +27,8 @@ struct RunSummary {
 class ProgressDisplay {
   public:
     // `terminal`: draw a bar, redrawn in place; otherwise print a line per finished file.
-    // `quiet`: errors only. `columns`: the terminal's width (0: ask the terminal of `out`).
+    // `quiet`: errors only. `columns`: the terminal's width (0: ask the terminal of `out`,
+    // and ask again whenever it is resized: SIGWINCH).
     ProgressDisplay(std::FILE *out, bool terminal, bool quiet, unsigned columns = 0);
 
     // The work is counted in files, each worth the same share whatever its page count
@@ -53,13 +54,16 @@ class ProgressDisplay {
     // ends the progress output, never the run.
     void WriteLocked(const std::string &text);
     void DrawLocked(bool force);
+    // After a terminal resize, the new width.
+    void FollowResizeLocked() const;
     void ClearBarLocked();
     std::string BarTextLocked(std::chrono::steady_clock::time_point now) const;
 
     std::FILE *out_;
     bool terminal_;
     bool quiet_;
-    unsigned columns_;
+    mutable unsigned columns_;
+    bool followResize_; // the width was asked of the terminal
     mutable std::mutex mutex_;
     uint64_t totalFiles_ = 0;
     double filesDone_ = 0; // in shares of files
