@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -70,6 +71,28 @@ uint32_t PagesToClean(const CxImage &firstPage) {
     return std::max<uint32_t>(1, firstPage.GetNumFrames());
 }
 
+// Page files that an earlier run of a longer (or shorter) version of the document left
+// under the names of this one: NAME-pNNNN.EXT beyond its last page, or NAME.EXT beside
+// its pages. Only contiguous page numbers are looked at, so that no folder is listed.
+std::vector<std::string> StalePageFiles(const fs::path &single, uint32_t pages) {
+    std::vector<std::string> stale;
+    std::error_code ec;
+    const fs::path folder = single.parent_path();
+    const std::string stem = single.stem().string();
+    const std::string extension = single.extension().string();
+    if (pages > 1 && fs::exists(fs::symlink_status(single, ec)))
+        stale.push_back(single.string());
+    for (uint32_t page = pages > 1 ? pages + 1 : 1;; ++page) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-p%04u", page);
+        const fs::path candidate = folder / (stem + number + extension);
+        if (!fs::exists(fs::symlink_status(candidate, ec)))
+            break;
+        stale.push_back(candidate.string());
+    }
+    return stale;
+}
+
 struct FileState {
     const InputFile *input = nullptr;
     uint32_t imageType = 0;
@@ -80,6 +103,7 @@ struct FileState {
     bool failed = false;
     std::string error;
     std::vector<std::string> outputs;
+    std::vector<std::string> staleOutputs;
     // Multi-page TIFF output: finished pages wait here until it is their turn.
     std::map<uint32_t, std::unique_ptr<CxImage>> waiting;
     uint32_t nextToWrite = 0;
@@ -324,6 +348,14 @@ class Batch {
             return;
         }
         file.outputs = std::move(published);
+        file.staleOutputs = StalePageFiles(OutputPathFor(*file.input, options_), file.pageCount);
+        if (!file.staleOutputs.empty())
+            progress_.Error(QuoteName(file.input->path.string()) + ": " +
+                            std::to_string(file.staleOutputs.size()) +
+                            " page file(s) of an earlier run left beside its new pages, "
+                            "not written by this run: " +
+                            QuoteName(file.staleOutputs.front()) +
+                            (file.staleOutputs.size() > 1 ? " ..." : ""));
         ReportFileLocked(file);
     }
 
@@ -487,6 +519,7 @@ class Batch {
                 outcome.error = file.started ? "interrupted" : "not started";
             }
             outcome.outputs = file.outputs;
+            outcome.staleOutputs = file.staleOutputs;
             std::vector<PageRecord> records = OnePerPage(std::move(file.records));
             if (outcome.failed)
                 for (PageRecord &record : records)

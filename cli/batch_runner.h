@@ -37,6 +37,9 @@ struct FileOutcome {
     bool failed = false;
     bool notStarted = false; // interrupted before any of its pages began
     std::string error;
+    // Page files of an earlier run under this file's output names that this run did not
+    // write (a re-run of a document that has fewer pages now): left as they are.
+    std::vector<std::string> staleOutputs;
 };
 
 struct BatchResult {

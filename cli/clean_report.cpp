@@ -156,6 +156,12 @@ std::string FormatReport(const BatchResult &result) {
                 out += (o ? ", \"" : "\"") + Hex(file.outputs[o]) + "\"";
             out += "]";
         }
+        if (!file.staleOutputs.empty()) {
+            out += ", \"stale_outputs\": [";
+            for (size_t o = 0; o < file.staleOutputs.size(); ++o)
+                out += (o ? ", " : "") + JsonString(file.staleOutputs[o]);
+            out += "]";
+        }
         out += ", \"pages\": [";
         bool first = true;
         for (const PageRecord &page : result.pages) {

@@ -232,4 +232,60 @@ INSTANTIATE_TEST_SUITE_P(Table, ArgumentOrder,
                                                    {"in/sub/b.png", "in", "in/sub"}}),
                          testsupport::CaseName());
 
+// Re-running --overwrite over a document that has another number of pages now: the page
+// files of the earlier run that this run did not write are left, and named.
+struct RerunCase {
+    const char *name;
+    int before;
+    int after;
+    std::vector<const char *> stale; // below out/
+};
+
+class ShorterRerun : public testing::TestWithParam<RerunCase> {};
+
+TEST_P(ShorterRerun, NamesThePageFilesItDidNotWrite) {
+    const RerunCase &c = GetParam();
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    auto save = [&](int pages) {
+        if (pages == 1)
+            SaveOneScan(dir / "in" / "doc.tif", 7);
+        else
+            SaveMultiPage(dir / "in" / "doc.tif", pages);
+    };
+    const std::vector<std::string> arguments = {"clean",
+                                                "--overwrite",
+                                                "-f",
+                                                "png",
+                                                "-o",
+                                                (dir / "out").string(),
+                                                "--report",
+                                                (dir / "r.json").string(),
+                                                (dir / "in").string()};
+    save(c.before);
+    ASSERT_EQ(RunTool(arguments).status, 0);
+    save(c.after);
+    auto run = RunTool(arguments);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("earlier run"), std::string::npos) << run.output;
+    QJsonObject entry = ReportEntries(dir / "r.json")[(dir / "in" / "doc.tif").string()];
+    std::vector<std::string> listed;
+    for (const auto &stale : entry["stale_outputs"].toArray())
+        listed.push_back(Text(stale));
+    std::vector<std::string> expected;
+    for (const char *name : c.stale) {
+        expected.push_back((dir / "out" / name).string());
+        EXPECT_TRUE(fs::exists(dir / "out" / name)) << name;
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(entry["outputs"].toArray().size(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShorterRerun,
+    testing::Values(RerunCase{"FiveThenThree", 5, 3, {"doc-p0004.png", "doc-p0005.png"}},
+                    RerunCase{"TwoThenOne", 2, 1, {"doc-p0001.png", "doc-p0002.png"}},
+                    RerunCase{"OneThenTwo", 1, 2, {"doc.png"}}),
+    testsupport::CaseName());
+
 } // namespace
