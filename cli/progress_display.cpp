@@ -87,6 +87,18 @@ void ProgressDisplay::PageFlagged(const std::string &input, uint32_t page, uint3
     DrawLocked(true);
 }
 
+void ProgressDisplay::PageKept(const std::string &input, uint32_t page, uint32_t pages,
+                               const std::string &why) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (quiet_)
+        return;
+    ClearBarLocked();
+    std::string where = pages > 1 ? input + " page " + std::to_string(page + 1) : input;
+    std::fprintf(out_, "trimora: %s: kept as it was: %s\n", where.c_str(), why.c_str());
+    std::fflush(out_);
+    DrawLocked(true);
+}
+
 void ProgressDisplay::Finish(uint64_t files, uint64_t failedFiles, uint64_t notStartedFiles,
                              bool interrupted) {
     std::lock_guard<std::mutex> lock(mutex_);
