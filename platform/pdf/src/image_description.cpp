@@ -238,7 +238,7 @@ bool DescribeImage(QPDFObjectHandle image, QPDFObjectHandle resources, uint64_t 
     }
     d.width = static_cast<uint32_t>(width);
     d.height = static_cast<uint32_t>(height);
-    QPDFObjectHandle parms;
+    QPDFObjectHandle parms = QPDFObjectHandle::newNull();
     if (!ReadFilters(dict, d.codec, parms, error))
         return false;
 

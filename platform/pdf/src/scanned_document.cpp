@@ -147,7 +147,7 @@ bool ScannedDocument::ReplacePage(uint32_t page, const CxImage &cleaned, std::st
     if (!imaging::EncodeGroup4Strip(cleaned, group4, error))
         return false;
     std::lock_guard<std::mutex> lock(state_->mutex);
-    if (page >= state_->scans.size() || state_->scans[page].isNull()) {
+    if (page >= state_->scans.size() || !state_->scans[page].isInitialized()) {
         error = "the page has no scan to replace";
         return false;
     }
