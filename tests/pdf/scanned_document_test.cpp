@@ -244,25 +244,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"not_a_pdf", [] { return std::string("GIF89a not a PDF at all"); }, "qpdf"}),
     testsupport::CaseName());
 
-// A file cut short after its pages is repaired as readers do; the page whose image data
-// is missing is kept as it was, never half decoded.
-TEST(ScannedDocument, CutShortFileKeepsAPageWhoseImageIsLost) {
+// A file cut short inside its scan is repaired as readers do, but the page cannot be read:
+// a page is never half decoded, nor copied broken into a "cleaned" document.
+TEST(ScannedDocument, FileCutInsideItsScanFailsThePage) {
     const std::string whole =
         BuildPdf({testsupport::pdfs::FullPage(GreyImage(400, 300), 288, 144)});
     const size_t image = whole.find("stream\n", whole.find("/Width 400"));
     ASSERT_NE(image, std::string::npos);
     std::string error;
     auto document = Open(whole.substr(0, image + 7 + 1000), error);
-    if (!document) {
+    if (!document) { // nothing left to repair from: qpdf's reason
         EXPECT_NE(error.find("qpdf"), std::string::npos) << error;
         return;
     }
     CxImage page;
     pdf::PageScan scan;
-    if (document->ReadPage(0, page, scan, error))
-        EXPECT_FALSE(scan.found);
-    else
-        EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(document->ReadPage(0, page, scan, error));
+    EXPECT_NE(error.find("cut short"), std::string::npos) << error;
 }
 
 } // namespace

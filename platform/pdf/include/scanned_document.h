@@ -40,7 +40,8 @@ class ScannedDocument {
 
     // Finds the page's scan and decodes it into `image` (obeying its pixel limit), stating
     // its resolution. A page without one usable scan is not an error: `found` is false and
-    // the note says why. False only for a damaged document, with the reason.
+    // the note says why (a kind of image that is not supported among them). False, with the
+    // reason, for a damaged document or a scan whose data is broken or cut short.
     bool ReadPage(uint32_t page, CxImage &image, PageScan &scan, std::string &error);
 
     // Puts the cleaned 1-bit page in place of the page's scan, as CCITT Group 4.

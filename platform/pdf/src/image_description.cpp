@@ -223,7 +223,8 @@ void ReadCcittParameters(QPDFObjectHandle parms, CcittParameters &out) {
 } // namespace
 
 bool DescribeImage(QPDFObjectHandle image, QPDFObjectHandle resources, uint64_t maxPixels,
-                   ImageDescription &d, std::string &error) {
+                   ImageDescription &d, std::string &error, bool &damaged) {
+    damaged = false;
     QPDFObjectHandle dict = image.getDict();
     int64_t width = 0, height = 0;
     if (!Int(dict.getKey("/Width"), 1, 1 << 20, width) ||
@@ -289,10 +290,9 @@ bool DescribeImage(QPDFObjectHandle image, QPDFObjectHandle resources, uint64_t 
             error = "the image is too large";
             return false;
         }
-        if (!ReadDecoded(image, static_cast<size_t>(size), d.data, error))
-            return false;
-        if (d.data.size() < size) {
+        if (!ReadDecoded(image, static_cast<size_t>(size), d.data, error) || d.data.size() < size) {
             error = "the image's data ends before its last row";
+            damaged = true;
             return false;
         }
         return true;

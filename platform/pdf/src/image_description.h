@@ -43,9 +43,10 @@ struct ImageDescription {
 
 // Reads the image's dictionary and bytes. `maxPixels` caps width × height before anything
 // is read; sample data is read no further than the size the dictionary claims. False with
-// the reason when the image cannot be cleaned.
+// the reason when the image cannot be cleaned; `damaged` then tells a stream whose data is
+// broken or missing (a file cut short) from an image of a kind that is not supported.
 bool DescribeImage(QPDFObjectHandle image, QPDFObjectHandle resources, uint64_t maxPixels,
-                   ImageDescription &description, std::string &error);
+                   ImageDescription &description, std::string &error, bool &damaged);
 
 } // namespace pdf
 

@@ -114,8 +114,13 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
                 return true;
             }
             std::string reason;
+            bool damaged = false;
             if (!DescribeImage(placed.image, helper.getAttribute("/Resources", false),
-                               image.GetMaxPixels(), description, reason)) {
+                               image.GetMaxPixels(), description, reason, damaged)) {
+                if (damaged) {
+                    error = reason + " (is the file cut short or damaged?)";
+                    return false;
+                }
                 scan.note = reason + "; copied unchanged";
                 return true;
             }
@@ -126,9 +131,11 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
     }
     std::string reason;
     if (!DecodeImage(description, image, reason)) {
-        scan.note = "its image cannot be decoded (" + reason + "); copied unchanged";
+        // The codec refused the data of an image it supports: the stream is damaged, and a
+        // copy of the page as it is would not be a cleaned document.
+        error = "its image cannot be decoded (" + reason + ")";
         image.Clear();
-        return true;
+        return false;
     }
     scan.found = true;
     scan.xDpi = placed.placedWidth > 0 ? image.GetWidth() * 72.0 / placed.placedWidth : 0;
