@@ -129,6 +129,8 @@ def filter_ocr_image(page, image):
 
     dpi = image.info.get("dpi", (300, 300))
     source = page.get_path("trimora-ocr.png")
+    if image.mode not in ("1", "L", "LA", "P", "RGB", "RGBA"):
+        image = image.convert("RGB")  # what PNG cannot hold (CMYK, 16-bit grey)
     image.save(source, dpi=tuple(round(float(v)) for v in dpi))
     output = clean_page(page.options, source, "png", False, page.pageno + 1)
     with Image.open(output) as cleaned:
