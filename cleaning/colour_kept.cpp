@@ -90,14 +90,14 @@ PixPtr RemovedRegionPix(PIX *before, PIX *after, int growth) {
     PixPtr region(pixDilateBrick(nullptr, removed.get(), side, side));
     if (!region)
         return nullptr;
-    // Small holes go with the region: filling takes every hole, so the large ones (the
-    // page itself, inside bands on all sides) are taken back out by size.
-    PixPtr filled(pixHolesByFilling(region.get(), 4));
-    if (!filled || !pixSubtract(filled.get(), filled.get(), region.get()))
+    // Small holes go with the region. Every hole is found (as set pixels), so the large
+    // ones (the page itself, inside bands on all sides) are left out by size.
+    PixPtr holes(pixHolesByFilling(region.get(), 4));
+    if (!holes)
         return nullptr;
     const int limit = std::max(1, (growth * 100) / kHoleInchDivisor);
     PixPtr smallHoles(
-        pixSelectBySize(filled.get(), limit, limit, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
+        pixSelectBySize(holes.get(), limit, limit, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
     if (!smallHoles || !pixOr(region.get(), region.get(), smallHoles.get()))
         return nullptr;
     // Kept ink and its own soft edge stay as scanned; what was removed always goes.
