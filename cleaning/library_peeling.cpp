@@ -1,4 +1,4 @@
-// The per-page pipeline of the batch tool; see page_cleaner.h.
+// The per-page pipeline of the batch tool; see library_peeling.h.
 #include "library_peeling.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Saving images: PNG, TIFF (Group 4 for 1 bit, LZW otherwise; several pages in one file),
+// Saving images: PNG, TIFF (Group 4 for 1 bit, Deflate otherwise; several pages in one file),
 // BMP, PNM (PBM/PGM/PPM) and JPEG, chosen by the output file's extension. Every write
 // goes to a temporary file in the target's folder and is renamed over the target only
 // when complete, so a failed or interrupted write never leaves the target empty,
@@ -18,6 +18,9 @@ namespace imaging {
 
 enum class ImageFileFormat { Png, Tiff, Bmp, Pnm, Jpeg };
 
+// The JPEG quality (1 to 100) used unless a caller asks for another.
+inline constexpr int kDefaultJpegQuality = 90;
+
 // The format named by the path's extension (case-insensitive): png; tif, tiff; bmp;
 // pbm, pgm, ppm, pnm; jpg, jpeg. Nothing for any other extension.
 std::optional<ImageFileFormat> ImageFormatForPath(std::string_view path);
@@ -25,9 +28,10 @@ std::optional<ImageFileFormat> ImageFormatForPath(std::string_view path);
 // Writes `image` to `path` in `format`, atomically. On failure gives false and a message
 // that names the reason; the target is then as it was before. `replace`: an existing
 // regular file may be replaced; without it a file that exists, or appears while the
-// image is written, makes the write fail (see file_placement.h).
+// image is written, makes the write fail (see file_placement.h). `jpegQuality` matters
+// only for JPEG.
 bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error, bool replace = true);
+               std::string &error, bool replace = true, int jpegQuality = kDefaultJpegQuality);
 // The same with the format taken from the extension.
 bool SaveImage(const CxImage &image, const std::string &path, std::string &error);
 
@@ -65,7 +69,7 @@ class PendingImageFile {
 
     // Encodes `image` in `format` into the temporary file for `path` and syncs it.
     bool Write(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error);
+               std::string &error, int jpegQuality = kDefaultJpegQuality);
     // `replace` as for SaveImage().
     bool Publish(std::string &error, bool replace = true);
     void Discard();
