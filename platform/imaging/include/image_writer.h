@@ -23,9 +23,11 @@ enum class ImageFileFormat { Png, Tiff, Bmp, Pnm, Jpeg };
 std::optional<ImageFileFormat> ImageFormatForPath(std::string_view path);
 
 // Writes `image` to `path` in `format`, atomically. On failure gives false and a message
-// that names the reason; the target is then as it was before.
+// that names the reason; the target is then as it was before. `replace`: an existing
+// regular file may be replaced; without it a file that exists, or appears while the
+// image is written, makes the write fail (see file_placement.h).
 bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error);
+               std::string &error, bool replace = true);
 // The same with the format taken from the extension.
 bool SaveImage(const CxImage &image, const std::string &path, std::string &error);
 
@@ -41,7 +43,8 @@ class MultiPageTiffWriter {
 
     bool Open(const std::string &path, std::string &error);
     bool AddPage(const CxImage &page, std::string &error);
-    bool Commit(std::string &error);
+    // `replace` as for SaveImage().
+    bool Commit(std::string &error, bool replace = true);
     void Abort();
 
   private:
@@ -63,7 +66,8 @@ class PendingImageFile {
     // Encodes `image` in `format` into the temporary file for `path` and syncs it.
     bool Write(const CxImage &image, const std::string &path, ImageFileFormat format,
                std::string &error);
-    bool Publish(std::string &error);
+    // `replace` as for SaveImage().
+    bool Publish(std::string &error, bool replace = true);
     void Discard();
 
   private:
