@@ -20,7 +20,9 @@
 #include "name_quoting.h"
 #include "output_naming.h"
 #include "page_preparation.h"
+#include "page_sink.h"
 #include "removed_picture_file.h"
+#include "scanned_document.h"
 
 namespace cli {
 
@@ -51,6 +53,7 @@ imaging::ImageFileFormat WriterFormat(OutputKind kind) {
     case OutputKind::Pbm:
         return imaging::ImageFileFormat::Pnm;
     case OutputKind::Tiff:
+    case OutputKind::Pdf:
         break;
     }
     return imaging::ImageFileFormat::Tiff;
@@ -112,6 +115,10 @@ struct FileState {
     // One file per page: written pages wait hidden until the last one is written.
     std::map<uint32_t, std::unique_ptr<imaging::PendingImageFile>> pending;
     std::vector<PageRecord> records;
+    // PDF output (and a PDF input's document): pages go to the sink, written at the end.
+    bool pdfInput = false;
+    std::shared_ptr<pdf::ScannedDocument> document;
+    std::shared_ptr<PageSink> sink;
 };
 
 struct Job {
@@ -129,6 +136,9 @@ class Batch {
             std::string extension =
                 imaging::LowerCaseAscii(imaging::GetFileExtension(files[i].path.string()));
             states_[i].imageType = imaging::FindImageType(extension);
+            states_[i].pdfInput = extension == "pdf";
+            if (!states_[i].pdfInput && OutputKindFor(files[i], options_) == OutputKind::Pdf)
+                states_[i].sink = MakeNewPdfSink();
             queue_.push_back({i, 0});
         }
         outstanding_ = files.size();
@@ -193,16 +203,28 @@ class Batch {
         record.fileIndex = job.fileIndex;
         record.page = job.page;
 
-        if (job.page == 0 && options_.format == OutputKind::Tiff &&
+        const OutputKind kind = OutputKindFor(*file.input, options_);
+        if (job.page == 0 && (kind == OutputKind::Tiff || kind == OutputKind::Pdf) &&
             !CheckTarget(file, OutputPathFor(*file.input, options_)))
             return;
 
         CxImage page;
-        if (!page.Load(file.input->path.c_str(), file.imageType, job.page)) {
+        if (file.pdfInput) {
+            if (!LoadPdfPage(file, job, page, record))
+                return;
+            if (record.kept) {
+                KeepPdfPage(file, job.page, record, started);
+                return;
+            }
+        } else if (!page.Load(file.input->path.c_str(), file.imageType, job.page)) {
             Fail(file, job.page, LoadFailureText(page, file.input->path.string()));
             return;
         }
-        if (job.page == 0) {
+        if (!file.pdfInput && page.ResolutionIsStated()) {
+            record.xDpi = page.GetXDPI();
+            record.yDpi = page.GetYDPI();
+        }
+        if (job.page == 0 && !file.pdfInput) {
             if (page.FrameListIsCut()) {
                 Fail(file, 0, CutPageListText(page.GetNumFrames()));
                 return;
@@ -233,10 +255,95 @@ class Batch {
         record.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-        if (options_.format == OutputKind::Tiff)
+        if (std::shared_ptr<PageSink> sink = SinkOf(file))
+            SinkPage(file, *sink, job.page, *result, record);
+        else if (options_.format == OutputKind::Tiff)
             QueueTiffPage(file, job.page, std::move(result), record);
         else
             WritePageFile(file, job.page, *result, record);
+    }
+
+    std::shared_ptr<PageSink> SinkOf(FileState &file) {
+        std::lock_guard<std::mutex> lock(file.mutex);
+        return file.sink;
+    }
+
+    // A PDF page's scan, decoded; the document is opened by page 0. False when the file
+    // failed; `record.kept` when the page has no scan to clean.
+    bool LoadPdfPage(FileState &file, const Job &job, CxImage &page, PageRecord &record) {
+        std::string error;
+        std::shared_ptr<pdf::ScannedDocument> document;
+        if (job.page == 0) {
+            document = pdf::ScannedDocument::Open(file.input->path.string(), error);
+            if (!document) {
+                Fail(file, 0, error);
+                return false;
+            }
+            {
+                std::lock_guard<std::mutex> lock(file.mutex);
+                file.document = document;
+                file.sink = MakePdfDocumentSink(document);
+            }
+            LearnPageCount(file, job.fileIndex, document->PageCount());
+        } else {
+            std::lock_guard<std::mutex> lock(file.mutex);
+            document = file.document;
+        }
+        pdf::PageScan scan;
+        if (!document || !document->ReadPage(job.page, page, scan, error)) {
+            Fail(file, job.page, document ? error : "the document is gone");
+            return false;
+        }
+        record.xDpi = scan.xDpi;
+        record.yDpi = scan.yDpi;
+        record.kept = !scan.found;
+        record.note = scan.note;
+        return true;
+    }
+
+    void KeepPdfPage(FileState &file, uint32_t page, PageRecord &record,
+                     std::chrono::steady_clock::time_point started) {
+        record.ok = true;
+        record.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        progress_.PageKept(file.input->path.string(), page, PageCountOf(file), record.note);
+        std::lock_guard<std::mutex> lock(file.mutex);
+        if (file.failed) {
+            FinishPageLocked(file, false, true);
+            return;
+        }
+        file.records.push_back(record);
+        FinishPageLocked(file, true, false);
+    }
+
+    void SinkPage(FileState &file, PageSink &sink, uint32_t page, const CxImage &image,
+                  const PageRecord &record) {
+        std::string error;
+        if (stop_.load() || !sink.AddPage(page, image, error)) {
+            Fail(file, page, stop_.load() ? "interrupted" : error);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(file.mutex);
+        if (file.failed) {
+            FinishPageLocked(file, false, true);
+            return;
+        }
+        file.records.push_back(record);
+        FinishPageLocked(file, true, false);
+    }
+
+    // Every page is in the sink: the output is written in one piece.
+    void CommitSinkLocked(FileState &file) {
+        const fs::path target = OutputPathFor(*file.input, options_);
+        std::string error;
+        if (stop_.load() || !file.sink->Commit(target, error)) {
+            FailLocked(file, 0, stop_.load() ? "interrupted" : error, false);
+            return;
+        }
+        file.sink.reset();
+        file.document.reset();
+        file.outputs.push_back(target.string());
+        ReportFileLocked(file);
     }
 
     uint32_t PageCountOf(FileState &file) {
@@ -444,6 +551,8 @@ class Batch {
             if (!file.writerBusy)
                 file.tiff.reset();
             file.pending.clear(); // their temporary files go with them
+            file.sink.reset();
+            file.document.reset();
             // Pages already waiting for this output will never be written.
             if (!file.waiting.empty()) {
                 AdjustWaiting(-static_cast<int>(file.waiting.size()));
@@ -465,9 +574,12 @@ class Batch {
     void FinishPageLocked(FileState &file, bool ok, bool skipped) {
         ++file.pagesFinished;
         progress_.PageFinished(ok && !skipped, std::max<uint32_t>(1, file.pageCount));
-        if (!file.failed && options_.format != OutputKind::Tiff &&
-            file.pagesFinished == std::max<uint32_t>(1, file.pageCount))
-            PublishPagesLocked(file);
+        if (!file.failed && file.pagesFinished == std::max<uint32_t>(1, file.pageCount)) {
+            if (file.sink)
+                CommitSinkLocked(file);
+            else if (options_.format != OutputKind::Tiff)
+                PublishPagesLocked(file);
+        }
     }
 
     void ReportFileLocked(FileState &file) {

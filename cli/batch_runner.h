@@ -28,6 +28,10 @@ struct PageRecord {
     cleaning::PageStatistics statistics;
     cleaning::PageFindings findings;
     double seconds = 0;
+    double xDpi = 0; // the page's resolution; 0 when unknown
+    double yDpi = 0;
+    bool kept = false; // a PDF page left as it was (no scan to clean), for `note`
+    std::string note;
 };
 
 struct FileOutcome {

@@ -22,17 +22,24 @@ const char *CleanUsage() {
     return "Usage: trimora clean [OPTION]... INPUT...\n"
            "Remove the dark borders from scanned pages.\n"
            "\n"
-           "INPUT is an image file, a folder (searched recursively) or '-' to read a\n"
-           "list of paths, one per line, from standard input. Every page of a multi-page\n"
-           "TIFF is cleaned; other files give their first image. Colour and grey pages are\n"
+           "INPUT is an image file, a PDF, a folder (searched recursively) or '-' to read\n"
+           "a list of paths, one per line, from standard input. Every page of a multi-page\n"
+           "TIFF or a PDF is cleaned; other files give their first image. Colour and grey pages "
+           "are\n"
            "reduced to black and white first, then each page's borders are peeled by the\n"
            "border library and what it leaves along the edges is finished off.\n"
            "\n"
            "Options:\n"
            "  -o, --output DIR     write into DIR (mirroring the folders given as input)\n"
            "                       instead of next to each input as NAME.clean.EXT\n"
-           "  -f, --format FMT     tiff (Group 4, default; multi-page input gives one\n"
-           "                       multi-page file), png or pbm (one file per page)\n"
+           "  -f, --format FMT     for image inputs: tiff (Group 4, default; multi-page\n"
+           "                       input gives one multi-page file), png or pbm (one file\n"
+           "                       per page), pdf (one PDF per input, Group 4 pages at\n"
+           "                       their physical size; 300 dpi when the image states none)\n"
+           "                       A PDF input always gives a PDF (NAME.clean.pdf): the same\n"
+           "                       document with each page's scan replaced by the cleaned\n"
+           "                       page (Group 4); pages without one scan are kept as they\n"
+           "                       are and reported. Encrypted PDFs are refused.\n"
            "  -g, --glob PATTERN   in folders, take only file names matching PATTERN\n"
            "                       (default: every file with a known image extension)\n"
            "  -j, --jobs N         pages worked on at once (default: one per core)\n"
@@ -78,6 +85,7 @@ const char *CleanUsage() {
            "\n"
            "Examples:\n"
            "  trimora clean scan.tif                  writes scan.clean.tif\n"
+           "  trimora clean book.pdf                  writes book.clean.pdf\n"
            "  trimora clean -o cleaned/ scans/        mirrors scans/ into cleaned/\n"
            "  trimora clean -f png -g '*.jpg' photos/ every JPEG, as 1-bit PNGs\n"
            "  find . -name '*.tif' | trimora clean -o out -\n"
@@ -90,6 +98,8 @@ const char *OutputExtension(OutputKind kind) {
         return "png";
     case OutputKind::Pbm:
         return "pbm";
+    case OutputKind::Pdf:
+        return "pdf";
     case OutputKind::Tiff:
         break;
     }
@@ -188,8 +198,10 @@ std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &ar
                 options.format = OutputKind::Png;
             } else if (value == "pbm") {
                 options.format = OutputKind::Pbm;
+            } else if (value == "pdf") {
+                options.format = OutputKind::Pdf;
             } else {
-                error = "unknown format '" + value + "' (choose tiff, png or pbm)";
+                error = "unknown format '" + value + "' (choose tiff, png, pbm or pdf)";
                 return std::nullopt;
             }
         } else if (argument == "-j" || argument == "--jobs") {

@@ -10,15 +10,15 @@
 
 namespace cli {
 
-enum class OutputKind { Tiff, Png, Pbm };
+enum class OutputKind { Tiff, Png, Pbm, Pdf };
 
 struct CleanOptions {
-    std::vector<std::string> inputs; // files, folders, or "-" for a list on standard input
-    std::string outputDir;           // empty: next to each input
-    OutputKind format = OutputKind::Tiff;
-    std::string glob;  // filter for files found in folders; empty: known types
-    unsigned jobs = 0; // 0: one per core
-    int dpi = 0;       // 0: keep the input's resolution
+    std::vector<std::string> inputs;      // files, folders, or "-" for a list on standard input
+    std::string outputDir;                // empty: next to each input
+    OutputKind format = OutputKind::Tiff; // for image inputs; a PDF input gives a PDF
+    std::string glob;                     // filter for files found in folders; empty: known types
+    unsigned jobs = 0;                    // 0: one per core
+    int dpi = 0;                          // 0: keep the input's resolution
     bool overwrite = false;
     bool quiet = false;
     bool nullSeparated = false;         // -0: the list on standard input is NUL-separated

@@ -170,7 +170,19 @@ std::string FormatReport(const BatchResult &result) {
             out += first ? "\n      {" : ",\n      {";
             first = false;
             char buffer[512];
-            if (page.ok) {
+            // The page's resolution: a PDF page's is its scan's pixels over its placed size.
+            std::string dpi = ", \"dpi\": null";
+            if (page.xDpi > 0 && page.yDpi > 0) {
+                std::snprintf(buffer, sizeof buffer, ", \"dpi\": {\"x\": %.2f, \"y\": %.2f}",
+                              page.xDpi, page.yDpi);
+                dpi = buffer;
+            }
+            if (page.ok && page.kept) {
+                std::snprintf(
+                    buffer, sizeof buffer,
+                    "\"page\": %u, \"ok\": true, \"kept\": true, \"note\": ", page.page + 1);
+                out += buffer + JsonString(page.note) + dpi + "}";
+            } else if (page.ok) {
                 std::snprintf(buffer, sizeof buffer,
                               "\"page\": %u, \"ok\": true, \"width\": %u, \"height\": %u, "
                               "\"blank_band\": {\"top\": %u, \"bottom\": %u, \"left\": %u, "
@@ -180,7 +192,7 @@ std::string FormatReport(const BatchResult &result) {
                               page.statistics.blankRight,
                               static_cast<unsigned long long>(page.statistics.pixelsCleared),
                               page.seconds);
-                out += buffer + pipeline::FindingsJson(page.findings) + "}";
+                out += buffer + dpi + pipeline::FindingsJson(page.findings) + "}";
             } else {
                 std::snprintf(buffer, sizeof buffer,
                               "\"page\": %u, \"ok\": false, \"error\": ", page.page + 1);

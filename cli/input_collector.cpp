@@ -19,7 +19,7 @@ namespace {
 // Extensions found in folders without a glob. Besides the decoders' own table, the
 // extensions that only content detection opens.
 bool IsImageExtension(const std::string &lower) {
-    static const char *const kExtra[] = {"pbm", "cur", "pam"};
+    static const char *const kExtra[] = {"pbm", "cur", "pam", "pdf"};
     if (imaging::FindImageType(lower) != 0)
         return true;
     return std::any_of(std::begin(kExtra), std::end(kExtra),

@@ -3,7 +3,15 @@
 
 #include <cstdio>
 
+#include "image_type_table.h"
+
 namespace cli {
+
+OutputKind OutputKindFor(const InputFile &input, const CleanOptions &options) {
+    if (imaging::LowerCaseAscii(input.path.extension().string()) == ".pdf")
+        return OutputKind::Pdf;
+    return options.format;
+}
 
 std::filesystem::path OutputPathFor(const InputFile &input, const CleanOptions &options,
                                     uint32_t pageNumber) {
@@ -16,7 +24,7 @@ std::filesystem::path OutputPathFor(const InputFile &input, const CleanOptions &
         name += suffix;
     }
     name += '.';
-    name += OutputExtension(options.format);
+    name += OutputExtension(OutputKindFor(input, options));
     if (options.outputDir.empty())
         return input.path.parent_path() / name;
     return std::filesystem::path(options.outputDir) / input.relative.parent_path() / name;

@@ -15,6 +15,9 @@ namespace cli {
 // An input marked keepExtension keeps its whole file name (NAME.EXT.clean.tif, NAME.EXT.tif).
 // `pageNumber` (1-based) is given for the one-file-per-page formats when the input has
 // several pages, and becomes a "-pNNNN" suffix.
+// The format of an input's output: a PDF input gives a PDF, other inputs the chosen format.
+OutputKind OutputKindFor(const InputFile &input, const CleanOptions &options);
+
 std::filesystem::path OutputPathFor(const InputFile &input, const CleanOptions &options,
                                     uint32_t pageNumber = 0);
 

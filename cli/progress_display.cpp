@@ -113,6 +113,18 @@ void ProgressDisplay::PageFlagged(const std::string &input, uint32_t page, uint3
     DrawLocked(true);
 }
 
+void ProgressDisplay::PageKept(const std::string &input, uint32_t page, uint32_t pages,
+                               const std::string &why) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (quiet_)
+        return;
+    ClearBarLocked();
+    std::string where =
+        pages > 1 ? QuoteName(input) + " page " + std::to_string(page + 1) : QuoteName(input);
+    WriteLocked("trimora: " + where + ": kept as it was: " + why + "\n");
+    DrawLocked(true);
+}
+
 void ProgressDisplay::Finish(const RunSummary &summary) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearBarLocked();

@@ -41,6 +41,8 @@ class ProgressDisplay {
     // A page the content guard kept from being emptied: it needs a person's look.
     void PageFlagged(const std::string &input, uint32_t page, uint32_t pages,
                      const std::string &edges, unsigned maxBandPercent);
+    // A PDF page left as it was, and why (unless quiet).
+    void PageKept(const std::string &input, uint32_t page, uint32_t pages, const std::string &why);
     // Clears the bar and prints the files skipped and the summary line (unless quiet).
     void Finish(const RunSummary &summary);
 

@@ -1,0 +1,76 @@
+// A new PDF of cleaned pages; see pdf_builder.h.
+#include "pdf_builder.h"
+
+#include <cmath>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "ccitt_strip.h"
+#include "group4_image.h"
+
+namespace pdf {
+
+bool PdfBuilder::SetPage(uint32_t pageIndex, const CxImage &page, std::string &error) {
+    Page encoded;
+    if (!imaging::EncodeGroup4Strip(page, encoded.group4, error))
+        return false;
+    encoded.set = true;
+    encoded.width = page.GetWidth();
+    encoded.height = page.GetHeight();
+    const bool stated = page.ResolutionIsStated() && page.GetXDPI() > 0 && page.GetYDPI() > 0;
+    encoded.xDpi = stated ? page.GetXDPI() : kAssumedDpi;
+    encoded.yDpi = stated ? page.GetYDPI() : kAssumedDpi;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pages_.size() <= pageIndex)
+        pages_.resize(size_t{pageIndex} + 1);
+    pages_[pageIndex] = std::move(encoded);
+    return true;
+}
+
+bool PdfBuilder::Write(std::FILE *file, std::string &error) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        QPDF qpdf;
+        qpdf.emptyPDF();
+        QPDFPageDocumentHelper document(qpdf);
+        for (const Page &page : pages_) {
+            if (!page.set)
+                continue;
+            const double width = page.width * 72.0 / page.xDpi;
+            const double height = page.height * 72.0 / page.yDpi;
+            QPDFObjectHandle image = QPDFObjectHandle::newStream(&qpdf);
+            image.replaceDict(QPDFObjectHandle::newDictionary());
+            StoreGroup4(image, page.group4, page.width, page.height);
+
+            char content[160];
+            std::snprintf(content, sizeof content, "q %.4f 0 0 %.4f 0 0 cm /Im0 Do Q\n", width,
+                          height);
+            QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+            QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+            xobjects.replaceKey("/Im0", image);
+            resources.replaceKey("/XObject", xobjects);
+            QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+            dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+            dict.replaceKey("/MediaBox", QPDFObjectHandle::newArray(
+                                             QPDFObjectHandle::Rectangle(0, 0, width, height)));
+            dict.replaceKey("/Resources", resources);
+            dict.replaceKey("/Contents", QPDFObjectHandle::newStream(&qpdf, content));
+            document.addPage(QPDFPageObjectHelper(qpdf.makeIndirectObject(dict)), false);
+        }
+        QPDFWriter writer(qpdf);
+        writer.setOutputFile("output", file, false);
+        writer.write();
+    } catch (const std::exception &e) {
+        error = std::string("cannot write the PDF: ") + e.what();
+        return false;
+    }
+    if (std::fflush(file) != 0) {
+        error = "cannot write the PDF";
+        return false;
+    }
+    return true;
+}
+
+} // namespace pdf

@@ -1,0 +1,365 @@
+// `trimora clean` on scanned PDFs, checked with the programs people use on PDFs: PDFs made
+// by img2pdf from generated scans (JPEG, PNG grey and colour, Group 4 TIFF, several
+// pages), one with an OCR text layer made by ocrmypdf; poppler says that pages, sizes,
+// image sizes and resolutions and the text are unchanged and that the band is gone when
+// the page is rendered. Encrypted and cut-short files are refused with nothing written, and
+// `-f pdf` makes a PDF of image inputs at their physical size.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../pdf/pdf_fixtures.h"
+#include "case_name.h"
+#include "image_writer.h"
+#include "scan_fixtures.h"
+#include "test_data.h"
+#include "tool_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunTool;
+
+struct Command {
+    int status;
+    std::string output;
+};
+
+Command Shell(const std::string &command) {
+    Command result{-1, ""};
+    std::FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, n);
+    result.status = pclose(pipe);
+    return result;
+}
+
+std::string Quote(const fs::path &path) {
+    return "'" + path.string() + "'";
+}
+
+std::string ReadText(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::path FreshFolder(const std::string &name) {
+    fs::path folder = fs::path(testing::TempDir()) / ("pdf-clean-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The generated scan (a band on the left and the top) at 1, 8 or 24 bits.
+void MakePage(CxImage &page, uint32_t bpp, unsigned seed) {
+    CxImage scan;
+    testsupport::scans::MakeScan(scan, 200, 160, seed);
+    if (bpp == 1) {
+        page.Copy(scan);
+        return;
+    }
+    page.Create(scan.GetWidth(), scan.GetHeight(), bpp, CXIMAGE_FORMAT_PNG);
+    if (bpp == 8)
+        page.SetGrayPalette();
+    for (uint32_t y = 0; y < scan.GetHeight(); ++y)
+        for (uint32_t x = 0; x < scan.GetWidth(); ++x) {
+            bool dark = scan.GetPixelIndex(x, y) == 1;
+            if (bpp == 8) {
+                page.GetRow(y)[x] = dark ? 20 : 235;
+            } else {
+                uint8_t *p = page.GetRow(y) + 3 * x;
+                p[0] = dark ? 30 : 210, p[1] = dark ? 20 : 235, p[2] = dark ? 10 : 240;
+            }
+        }
+    page.SetXDPI(300);
+    page.SetYDPI(300);
+}
+
+// The pages' sizes as pdfinfo states them, one line per page.
+std::string PageSizes(const fs::path &pdf) {
+    Command info = Shell("pdfinfo -f 1 -l 999 " + Quote(pdf));
+    EXPECT_EQ(info.status, 0) << info.output;
+    std::string sizes;
+    std::regex line("Page +[0-9]+ size: *([^\\n]*)");
+    for (std::sregex_iterator it(info.output.begin(), info.output.end(), line), end; it != end;
+         ++it)
+        sizes += (*it)[1].str() + "\n";
+    return sizes;
+}
+
+// pdfimages -list, one "width height x-ppi y-ppi" per image.
+std::vector<std::string> ImageList(const fs::path &pdf, std::vector<std::string> *encodings) {
+    Command list = Shell("pdfimages -list " + Quote(pdf));
+    EXPECT_EQ(list.status, 0) << list.output;
+    std::vector<std::string> rows;
+    std::istringstream lines(list.output);
+    std::string row;
+    while (std::getline(lines, row)) {
+        std::istringstream fields(row);
+        std::string page, num, type, width, height, color, comp, bpc, enc, interp, object, id, xppi,
+            yppi;
+        if (!(fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >>
+              interp >> object >> id >> xppi >> yppi) ||
+            type != "image")
+            continue;
+        rows.push_back(width + " " + height + " " + xppi + " " + yppi);
+        if (encodings)
+            encodings->push_back(enc);
+    }
+    return rows;
+}
+
+// The first page rendered at 300 dpi in grey (a binary PGM), as pixel levels.
+std::vector<uint8_t> Render(const fs::path &pdf, uint32_t &width, uint32_t &height) {
+    fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-render");
+    Command render =
+        Shell("pdftoppm -r 300 -gray -f 1 -l 1 -singlefile " + Quote(pdf) + " " + Quote(stem));
+    EXPECT_EQ(render.status, 0) << render.output;
+    std::string pgm = ReadText(stem.string() + ".pgm");
+    std::istringstream header(pgm);
+    std::string magic;
+    int maxval = 0;
+    header >> magic >> width >> height >> maxval;
+    header.get();
+    size_t offset = static_cast<size_t>(header.tellg());
+    if (magic != "P5" || pgm.size() < offset + size_t{width} * height)
+        return {};
+    return std::vector<uint8_t>(pgm.begin() + static_cast<long>(offset), pgm.end());
+}
+
+// The image of page `page` (1-based) as stored, extracted losslessly by pdfimages, as
+// PageBits gives it (1 = dark).
+std::vector<uint8_t> StoredPageBits(const fs::path &pdf, int page) {
+    const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-image");
+    const std::string number = std::to_string(page);
+    Command extract = Shell("pdfimages -png -f " + number + " -l " + number + " " + Quote(pdf) +
+                            " " + Quote(stem));
+    EXPECT_EQ(extract.status, 0) << extract.output;
+    return testsupport::scans::PageBits(stem.string() + "-000.png", 0);
+}
+
+struct ImageInputCase {
+    std::string name;
+    std::string extension;
+    uint32_t bpp;
+    int pages;
+};
+
+class CleanScannedPdf : public testing::TestWithParam<ImageInputCase> {};
+
+TEST_P(CleanScannedPdf, KeepsPagesSizesAndResolutionAndTakesTheBand) {
+    const ImageInputCase &c = GetParam();
+    const fs::path folder = FreshFolder(c.name);
+    std::string images;
+    for (int p = 0; p < c.pages; ++p) {
+        CxImage page;
+        MakePage(page, c.bpp, static_cast<unsigned>(p + 1));
+        fs::path path = folder / ("page" + std::to_string(p) + "." + c.extension);
+        testsupport::scans::SaveScan(page, path);
+        images += " " + Quote(path);
+    }
+    const fs::path book = folder / "book.pdf";
+    Command made = Shell("img2pdf -o " + Quote(book) + images);
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    const fs::path report = folder / "report.json";
+    auto run = RunTool({"clean", "--report", report.string(), book.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path cleaned = folder / "book.clean.pdf";
+    ASSERT_TRUE(fs::exists(cleaned)) << run.output;
+
+    EXPECT_EQ(PageSizes(cleaned), PageSizes(book));
+    std::vector<std::string> encodings;
+    const auto before = ImageList(book, nullptr);
+    EXPECT_EQ(before.size(), static_cast<size_t>(c.pages));
+    EXPECT_EQ(ImageList(cleaned, &encodings), before);
+    for (const std::string &encoding : encodings)
+        EXPECT_EQ(encoding, "ccitt");
+    EXPECT_NE(ReadText(report).find("\"dpi\": {\"x\": 300.00, \"y\": 300.00}"), std::string::npos);
+
+    uint32_t width = 0, height = 0;
+    const auto original = Render(book, width, height);
+    const auto result = Render(cleaned, width, height);
+    ASSERT_EQ(width, 200u);
+    ASSERT_EQ(height, 160u);
+    ASSERT_EQ(result.size(), original.size());
+    // The band (left 20 columns, top 25 rows) was dark and is white; marks inside stay.
+    for (uint32_t y = 30; y < 150; y += 10) {
+        EXPECT_LT(original[y * width + 8], 100) << y;
+        EXPECT_GT(result[y * width + 8], 200) << y;
+    }
+    // Each page is exactly what the same scan gives as an image file.
+    for (int p = 0; p < c.pages; ++p) {
+        const fs::path image = folder / ("page" + std::to_string(p) + "." + c.extension);
+        auto alone = RunTool({"clean", "-o", (folder / "alone").string(), image.string()});
+        ASSERT_EQ(alone.status, 0) << alone.output;
+        const auto expected = testsupport::scans::PageBits(
+            folder / "alone" / ("page" + std::to_string(p) + ".tif"), 0);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(StoredPageBits(cleaned, p + 1), expected) << "page " << p + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Img2pdf, CleanScannedPdf,
+                         testing::Values(ImageInputCase{"jpeg_grey", "jpg", 8, 1},
+                                         ImageInputCase{"jpeg_colour", "jpg", 24, 1},
+                                         ImageInputCase{"png_grey", "png", 8, 1},
+                                         ImageInputCase{"png_colour", "png", 24, 1},
+                                         ImageInputCase{"group4_three_pages", "tif", 1, 3}),
+                         testsupport::CaseName());
+
+// A page whose scan sits under an OCR text layer keeps the text exactly.
+TEST(CleanScannedPdfText, TextLayerIsUnchanged) {
+    const fs::path folder = FreshFolder("ocr");
+    CxImage page;
+    ASSERT_TRUE(page.Load(testsupport::TestDataPath("scans-leptonica/feyn.tif").c_str(),
+                          CXIMAGE_FORMAT_TIF));
+    // A strip of text with a dark band on its left: small enough for a quick OCR.
+    CxImage strip;
+    strip.Create(1000, 500, 1, CXIMAGE_FORMAT_TIF);
+    strip.SetPaletteColor(0, page.GetPaletteColor(0));
+    strip.SetPaletteColor(1, page.GetPaletteColor(1));
+    const uint8_t dark = page.GetPaletteColor(0).rgbRed < 128 ? 0 : 1;
+    for (uint32_t y = 0; y < 500; ++y)
+        for (uint32_t x = 0; x < 1000; ++x)
+            strip.SetPixelIndex(x, y, x < 40 ? dark : page.GetPixelIndex(x + 250, y + 350));
+    strip.SetXDPI(300);
+    strip.SetYDPI(300);
+    testsupport::scans::SaveScan(strip, folder / "strip.tif");
+    ASSERT_EQ(Shell("img2pdf -o " + Quote(folder / "plain.pdf") + " " + Quote(folder / "strip.tif"))
+                  .status,
+              0);
+    Command ocr = Shell("ocrmypdf -q --output-type pdf -O 0 " + Quote(folder / "plain.pdf") + " " +
+                        Quote(folder / "book.pdf"));
+    ASSERT_EQ(ocr.status, 0) << ocr.output;
+    const std::string text = Shell("pdftotext " + Quote(folder / "book.pdf") + " -").output;
+    ASSERT_NE(text.find_first_not_of(" \n\f"), std::string::npos) << "no text was recognised";
+
+    auto run = RunTool({"clean", (folder / "book.pdf").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Shell("pdftotext " + Quote(folder / "book.clean.pdf") + " -").output, text);
+    EXPECT_EQ(ImageList(folder / "book.clean.pdf", nullptr),
+              ImageList(folder / "book.pdf", nullptr));
+}
+
+struct RefusedCase {
+    std::string name;
+    std::function<std::string(const fs::path &)> file;
+    std::string inMessage;
+};
+
+std::string Img2pdfBook(const fs::path &folder) {
+    CxImage page;
+    MakePage(page, 8, 1);
+    testsupport::scans::SaveScan(page, folder / "scan.png");
+    Shell("img2pdf -o " + Quote(folder / "whole.pdf") + " " + Quote(folder / "scan.png"));
+    std::string bytes = ReadText(folder / "whole.pdf");
+    fs::remove(folder / "whole.pdf");
+    fs::remove(folder / "scan.png");
+    return bytes;
+}
+
+class RefusedPdf : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedPdf, FailsWithTheReasonAndWritesNothing) {
+    const fs::path folder = FreshFolder(GetParam().name);
+    {
+        std::ofstream out(folder / "book.pdf", std::ios::binary);
+        out << GetParam().file(folder);
+    }
+    auto run = RunTool({"clean", (folder / "book.pdf").string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(GetParam().inMessage), std::string::npos) << run.output;
+    EXPECT_EQ(testsupport::scans::FilesIn(folder), std::vector<fs::path>{folder / "book.pdf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedPdf,
+    testing::Values(
+        RefusedCase{"encrypted",
+                    [](const fs::path &) {
+                        return testsupport::pdfs::BuildPdf(
+                            {testsupport::pdfs::FullPage(
+                                std::make_shared<testsupport::pdfs::Image>(testsupport::pdfs::Image{
+                                    "/Width 8 /Height 8 /ColorSpace /DeviceGray "
+                                    "/BitsPerComponent 8",
+                                    std::string(64, '\x80')}),
+                                72, 72)},
+                            [](QPDFWriter &writer) {
+                                writer.setR6EncryptionParameters("", "owner", true, true, true,
+                                                                 true, true, true, qpdf_r3p_full,
+                                                                 true);
+                            });
+                    },
+                    "qpdf --decrypt"},
+        RefusedCase{"cut_inside_the_scan",
+                    [](const fs::path &folder) {
+                        std::string whole = Img2pdfBook(folder);
+                        return whole.substr(0, whole.size() / 2);
+                    },
+                    "book.pdf: "},
+        RefusedCase{"cut_in_the_header",
+                    [](const fs::path &folder) { return Img2pdfBook(folder).substr(0, 20); },
+                    "qpdf"}),
+    testsupport::CaseName());
+
+// Pages without one scan are copied as they are and said so, in the output and the report.
+TEST(CleanScannedPdfKept, PageWithoutScanIsKeptAndReported) {
+    const fs::path folder = FreshFolder("kept");
+    testsupport::pdfs::Page text;
+    text.moreContent = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET\n";
+    {
+        std::ofstream out(folder / "book.pdf", std::ios::binary);
+        out << testsupport::pdfs::BuildPdf({text});
+    }
+    auto run = RunTool(
+        {"clean", "--report", (folder / "r.json").string(), (folder / "book.pdf").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("kept as it was"), std::string::npos) << run.output;
+    EXPECT_NE(ReadText(folder / "r.json").find("\"kept\": true"), std::string::npos);
+    EXPECT_EQ(Shell("pdftotext " + Quote(folder / "book.clean.pdf") + " -").output,
+              Shell("pdftotext " + Quote(folder / "book.pdf") + " -").output);
+}
+
+// `-f pdf`: one PDF per image input, a multi-page TIFF giving a multi-page PDF, each page
+// at its physical size; a page that states no resolution is taken as 300 dpi.
+TEST(CleanToPdf, ImageInputsBecomePdfsAtTheirPhysicalSize) {
+    const fs::path folder = FreshFolder("format");
+    testsupport::scans::SaveMultiPage(folder / "book.tif", 3, 300, 150);
+    CxImage page;
+    MakePage(page, 8, 4);
+    page.SetResolutionUnknown();
+    testsupport::scans::SaveScan(page, folder / "loose.png");
+    auto run = RunTool({"clean", "-f", "pdf", "-o", (folder / "out").string(),
+                        (folder / "book.tif").string(), (folder / "loose.png").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    // 300 x 150 pixels at 300 dpi: 72 x 36 points; 200 x 160 at the assumed 300: 48 x 38.4.
+    EXPECT_EQ(PageSizes(folder / "out" / "book.pdf"), "72 x 36 pts\n72 x 36 pts\n72 x 36 pts\n");
+    EXPECT_EQ(PageSizes(folder / "out" / "loose.pdf"), "48 x 38.4 pts\n");
+    std::vector<std::string> encodings;
+    EXPECT_EQ(ImageList(folder / "out" / "book.pdf", &encodings),
+              std::vector<std::string>(3, "300 150 300 300"));
+    EXPECT_EQ(encodings, std::vector<std::string>(3, "ccitt"));
+
+    // The PDF's page is the page the TIFF output gets, pixel for pixel.
+    run = RunTool({"clean", "-o", (folder / "tiff").string(), (folder / "book.tif").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (uint32_t p = 0; p < 3; ++p) {
+        const auto tiffBits = testsupport::scans::PageBits(folder / "tiff" / "book.tif", p);
+        ASSERT_FALSE(tiffBits.empty());
+        EXPECT_EQ(StoredPageBits(folder / "out" / "book.pdf", static_cast<int>(p + 1)), tiffBits)
+            << "page " << p + 1;
+    }
+}
+
+} // namespace

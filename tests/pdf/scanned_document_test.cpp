@@ -1,0 +1,266 @@
+// Which image of a page is its scan (by where the page's content places it), what a page
+// without one scan gets, the cleaned page written back with everything else kept, and the
+// files refused: encrypted and cut short.
+#include <cstdio>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "case_name.h"
+#include "pdf_fixtures.h"
+#include "scanned_document.h"
+
+namespace {
+
+using testsupport::pdfs::BuildPdf;
+using testsupport::pdfs::Image;
+using testsupport::pdfs::Page;
+
+std::shared_ptr<Image> GreyImage(uint32_t width, uint32_t height, uint8_t level = 200) {
+    return std::make_shared<Image>(
+        Image{"/Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+                  " /ColorSpace /DeviceGray /BitsPerComponent 8",
+              std::string(size_t{width} * height, static_cast<char>(level))});
+}
+
+std::unique_ptr<pdf::ScannedDocument> Open(const std::string &file, std::string &error) {
+    return pdf::ScannedDocument::OpenMemory(reinterpret_cast<const uint8_t *>(file.data()),
+                                            file.size(), error);
+}
+
+struct PlacementCase {
+    std::string name;
+    std::vector<Page> pages;
+    uint32_t page;
+    bool found;
+    double xDpi, yDpi;  // when found
+    std::string inNote; // when not found
+};
+
+std::vector<PlacementCase> PlacementCases() {
+    auto scan = GreyImage(200, 100);
+    Page margin; // 95 % of the page, as some scanners place it
+    margin.width = 200, margin.height = 100;
+    margin.images.push_back({scan, {190, 0, 0, 95, 5, 2}});
+    Page turned; // drawn turned a quarter: the image's width runs up the page
+    turned.width = 100, turned.height = 400;
+    turned.images.push_back({scan, {0, 400, -100, 0, 100, 0}});
+    Page strips;
+    strips.images.push_back({GreyImage(60, 40), {612, 0, 0, 396, 0, 0}});
+    strips.images.push_back({GreyImage(60, 40), {612, 0, 0, 396, 0, 396}});
+    Page layered;
+    layered.images.push_back({GreyImage(60, 40), {612, 0, 0, 792, 0, 0}});
+    layered.images.push_back({GreyImage(120, 80), {612, 0, 0, 792, 0, 0}});
+    Page logo;
+    logo.images.push_back({GreyImage(20, 20), {100, 0, 0, 100, 50, 50}});
+    Page text;
+    text.moreContent = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET\n";
+    auto masked = GreyImage(60, 40);
+    masked->finish = [](QPDF &qpdf, QPDFObjectHandle dict) {
+        QPDFObjectHandle mask = QPDFObjectHandle::newStream(&qpdf, std::string(300, '\xff'));
+        mask.replaceDict(QPDFObjectHandle::parse(
+            "<< /Type /XObject /Subtype /Image /Width 60 /Height 40 /ImageMask true >>"));
+        dict.replaceKey("/Mask", mask);
+    };
+    auto shared = GreyImage(60, 40);
+    return {
+        {"whole_page_gives_its_resolution",
+         {testsupport::pdfs::FullPage(GreyImage(300, 150), 144, 72)},
+         0,
+         true,
+         150,
+         150,
+         ""},
+        {"small_margin_still_the_scan", {margin}, 0, true, 200 * 72 / 190.0, 100 * 72 / 95.0, ""},
+        {"quarter_turn_measured_along_the_image",
+         {turned},
+         0,
+         true,
+         200 * 72 / 400.0,
+         100 * 72 / 100.0,
+         ""},
+        {"strips_kept", {strips}, 0, false, 0, 0, "strips"},
+        {"layered_kept", {layered}, 0, false, 0, 0, "layered"},
+        {"masked_scan_kept",
+         {testsupport::pdfs::FullPage(masked, 612, 792)},
+         0,
+         false,
+         0,
+         0,
+         "mask"},
+        {"small_picture_kept", {logo}, 0, false, 0, 0, "no image covers"},
+        {"text_only_kept", {text}, 0, false, 0, 0, "no image covers"},
+        {"shared_image_cleaned_once",
+         {testsupport::pdfs::FullPage(shared, 612, 792),
+          testsupport::pdfs::FullPage(shared, 612, 792)},
+         1,
+         false,
+         0,
+         0,
+         "page 1's too"},
+    };
+}
+
+class Placement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, FindsTheScanOrSaysWhyNot) {
+    const PlacementCase &c = GetParam();
+    std::string error;
+    auto document = Open(BuildPdf(c.pages), error);
+    ASSERT_TRUE(document) << error;
+    pdf::PageScan scan;
+    for (uint32_t p = 0; p < c.page; ++p) {
+        CxImage earlier;
+        ASSERT_TRUE(document->ReadPage(p, earlier, scan, error)) << error;
+    }
+    CxImage image;
+    ASSERT_TRUE(document->ReadPage(c.page, image, scan, error)) << error;
+    EXPECT_EQ(scan.found, c.found) << scan.note;
+    if (c.found) {
+        EXPECT_NEAR(scan.xDpi, c.xDpi, 1e-9);
+        EXPECT_NEAR(scan.yDpi, c.yDpi, 1e-9);
+        EXPECT_EQ(image.GetXDPI(), static_cast<int32_t>(c.xDpi + 0.5));
+    } else {
+        EXPECT_NE(scan.note.find(c.inNote), std::string::npos) << scan.note;
+        EXPECT_FALSE(image.IsValid());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Placement, testing::ValuesIn(PlacementCases()),
+                         testsupport::CaseName());
+
+std::string Written(pdf::ScannedDocument &document) {
+    std::FILE *file = std::tmpfile();
+    std::string error;
+    EXPECT_TRUE(document.Write(file, error)) << error;
+    std::string bytes;
+    std::rewind(file);
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+}
+
+// A cleaned page replaces the scan as Group 4; the text drawn over it, the second page
+// (which has no scan), the document information and the outline come through unchanged.
+TEST(ScannedDocument, WritesTheCleanedPageBackAndKeepsTheRest) {
+    Page first = testsupport::pdfs::FullPage(GreyImage(40, 20, 90), 288, 144);
+    first.moreContent = "BT 3 Tr /F1 12 Tf 10 10 Td (hidden words) Tj ET\n";
+    Page second;
+    second.moreContent = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET\n";
+    const std::string file = BuildPdf({first, second}, {}, [](QPDF &qpdf) {
+        QPDFObjectHandle info = QPDFObjectHandle::parse("<< /Title (A scanned book) >>");
+        qpdf.getTrailer().replaceKey("/Info", qpdf.makeIndirectObject(info));
+        qpdf.getRoot().replaceKey("/Outlines", qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+                                                   "<< /Type /Outlines /Count 0 >>")));
+    });
+    std::string error;
+    auto document = Open(file, error);
+    ASSERT_TRUE(document) << error;
+    CxImage page;
+    pdf::PageScan scan;
+    ASSERT_TRUE(document->ReadPage(0, page, scan, error)) << error;
+    ASSERT_TRUE(scan.found) << scan.note;
+
+    CxImage cleaned;
+    ASSERT_NE(cleaned.Create(40, 20, 1, CXIMAGE_FORMAT_TIF), nullptr);
+    cleaned.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
+    cleaned.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
+    for (uint32_t x = 0; x < 40; ++x)
+        cleaned.SetPixelIndex(x, (x * 7) % 20, 1);
+    ASSERT_TRUE(document->ReplacePage(0, cleaned, error)) << error;
+    const std::string out = Written(*document);
+
+    QPDF reread;
+    reread.processMemoryFile("out", out.data(), out.size());
+    auto pages = QPDFPageDocumentHelper(reread).getAllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].getObjectHandle().getKey("/MediaBox").unparse(), "[ 0 0 288 144 ]");
+    EXPECT_NE(pages[0].getObjectHandle().getKey("/Contents").getStreamData()->getSize(), 0u);
+    std::string firstContent;
+    {
+        auto data = pages[0].getObjectHandle().getKey("/Contents").getStreamData();
+        firstContent.assign(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+    }
+    EXPECT_NE(firstContent.find("(hidden words) Tj"), std::string::npos);
+    EXPECT_EQ(reread.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(),
+              "A scanned book");
+    EXPECT_TRUE(reread.getRoot().getKey("/Outlines").isDictionary());
+    QPDFObjectHandle image = pages[0].getImages().begin()->second;
+    EXPECT_EQ(image.getDict().getKey("/Filter").unparse(), "/CCITTFaxDecode");
+    EXPECT_EQ(image.getDict().getKey("/DecodeParms").getKey("/K").getIntValue(), -1);
+    EXPECT_EQ(image.getDict().getKey("/ColorSpace").unparse(), "/DeviceGray");
+
+    auto again = Open(out, error);
+    ASSERT_TRUE(again) << error;
+    CxImage read;
+    ASSERT_TRUE(again->ReadPage(0, read, scan, error)) << error;
+    ASSERT_TRUE(scan.found) << scan.note;
+    ASSERT_EQ(read.GetBpp(), 1u);
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 40; ++x)
+            ASSERT_EQ(read.GetPixelColor(x, y).rgbRed, cleaned.GetPixelColor(x, y).rgbRed)
+                << x << "," << y;
+}
+
+struct RefusalCase {
+    std::string name;
+    std::function<std::string()> file;
+    std::string inError;
+};
+
+std::string Encrypted(const char *userPassword) {
+    return BuildPdf({testsupport::pdfs::FullPage(GreyImage(40, 20), 288, 144)},
+                    [=](QPDFWriter &writer) {
+                        writer.setR6EncryptionParameters(userPassword, "owner", true, true, true,
+                                                         true, true, true, qpdf_r3p_full, true);
+                    });
+}
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, SaysWhy) {
+    std::string error;
+    EXPECT_FALSE(Open(GetParam().file(), error));
+    EXPECT_NE(error.find(GetParam().inError), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Refusal,
+    testing::Values(
+        RefusalCase{"encrypted_openly", [] { return Encrypted(""); }, "qpdf --decrypt"},
+        RefusalCase{"encrypted_with_password", [] { return Encrypted("secret"); },
+                    "qpdf --decrypt"},
+        RefusalCase{"cut_in_its_header",
+                    [] {
+                        return BuildPdf({testsupport::pdfs::FullPage(GreyImage(40, 20), 288, 144)})
+                            .substr(0, 40);
+                    },
+                    "qpdf"},
+        RefusalCase{"not_a_pdf", [] { return std::string("GIF89a not a PDF at all"); }, "qpdf"}),
+    testsupport::CaseName());
+
+// A file cut short inside its scan is repaired as readers do, but the page cannot be read:
+// a page is never half decoded, nor copied broken into a "cleaned" document.
+TEST(ScannedDocument, FileCutInsideItsScanFailsThePage) {
+    const std::string whole =
+        BuildPdf({testsupport::pdfs::FullPage(GreyImage(400, 300), 288, 144)});
+    const size_t image = whole.find("stream\n", whole.find("/Width 400"));
+    ASSERT_NE(image, std::string::npos);
+    std::string error;
+    auto document = Open(whole.substr(0, image + 7 + 1000), error);
+    if (!document) { // nothing left to repair from: qpdf's reason
+        EXPECT_NE(error.find("qpdf"), std::string::npos) << error;
+        return;
+    }
+    CxImage page;
+    pdf::PageScan scan;
+    EXPECT_FALSE(document->ReadPage(0, page, scan, error));
+    EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+}
+
+} // namespace
