@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "resource.h"
 #include "shell_session.h"
+#include "ximage.h"
 
 namespace {
 
@@ -21,6 +23,42 @@ QRect DarkArea(const QImage &page) {
         }
     }
     return area;
+}
+
+// Rasterises the first page of `pdf` at 600 dpi, its top-left 1200 x 1200 pixels.
+QImage PdfPage(const QString &pdf, const QString &prefix) {
+    QProcess::execute("pdftoppm",
+                      {"-r",        "600",  "-f",   "1",           "-l", "1",   "-aa", "no",
+                       "-aaVector", "no",   "-png", "-singlefile", "-x", "0",   "-y",  "0",
+                       "-W",        "1200", "-H",   "1200",        pdf,  prefix});
+    return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+// The view's printing branch on a 600-dpi image device.
+QImage PrintedOnDevice(CDocument *doc) {
+    QImage device(1200, 1200, QImage::Format_RGB32);
+    device.fill(Qt::white);
+    device.setDotsPerMeterX(23622);
+    device.setDotsPerMeterY(23622);
+    CDC dc;
+    if (!dc.Attach(&device, QRect(), true)) {
+        return {};
+    }
+    CView *view = doc->GetViews().front();
+    CPrintInfo info;
+    view->OnPrepareDC(&dc, &info);
+    view->OnPrint(&dc, &info);
+    dc.Detach();
+    return device;
+}
+
+// Within one printer pixel of `expected` on every side: the device rounds the stretched
+// edges.
+bool CloseTo(const QRect &dark, const QRect &expected) {
+    return std::abs(dark.left() - expected.left()) <= 1 &&
+           std::abs(dark.top() - expected.top()) <= 1 &&
+           std::abs(dark.right() - expected.right()) <= 1 &&
+           std::abs(dark.bottom() - expected.bottom()) <= 1;
 }
 
 } // namespace
@@ -48,12 +86,7 @@ class PrintTest : public QObject {
         if (!QFile::exists(pdf)) {
             return {};
         }
-        const QString prefix = m_files.filePath("raster");
-        QProcess::execute("pdftoppm",
-                          {"-r",        "600",  "-f",   "1",           "-l", "1",   "-aa", "no",
-                           "-aaVector", "no",   "-png", "-singlefile", "-x", "0",   "-y",  "0",
-                           "-W",        "1200", "-H",   "1200",        pdf,  prefix});
-        return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+        return PdfPage(pdf, m_files.filePath("raster"));
     }
 
   private slots:
@@ -114,6 +147,78 @@ class PrintTest : public QObject {
         view->OnPrint(&dc, &info);
         dc.Detach();
         QCOMPARE(DarkArea(device), expected);
+    }
+
+    // A page one inch square at its own resolution, a black square over its middle half:
+    // Remove Borders keeps the square, and its result prints and saves at the source's
+    // resolution, since the library's result states none.
+    void removeBordersResultKeepsTheSourceResolution_data() {
+        QTest::addColumn<int>("xDpi");
+        QTest::addColumn<int>("yDpi");
+        QTest::newRow("72 dpi") << 72 << 72;
+        QTest::newRow("150 dpi") << 150 << 150;
+        QTest::newRow("300 dpi") << 300 << 300;
+        QTest::newRow("600 dpi") << 600 << 600;
+        QTest::newRow("300 x 150 dpi") << 300 << 150;
+    }
+
+    void removeBordersResultKeepsTheSourceResolution() {
+        QFETCH(int, xDpi);
+        QFETCH(int, yDpi);
+        QImage page(xDpi, yDpi, QImage::Format_Mono);
+        page.fill(1); // white in Qt's default mono table
+        const QRect square(QPoint(xDpi / 4, yDpi / 4), QPoint(xDpi * 3 / 4 - 1, yDpi * 3 / 4 - 1));
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            for (int x = square.left(); x <= square.right(); ++x) {
+                page.setPixel(x, y, 0);
+            }
+        }
+        page.setDotsPerMeterX(qRound(xDpi / 0.0254));
+        page.setDotsPerMeterY(qRound(yDpi / 0.0254));
+        const QString path = m_files.filePath(QStringLiteral("page-%1x%2.png").arg(xDpi).arg(yDpi));
+        QVERIFY(page.save(path, "PNG"));
+
+        ShellSession session;
+        QVERIFY(session.app->OpenDocumentFile(QFile::encodeName(path).constData()));
+        QVERIFY(session.frame->IsCommandEnabled(ID_REMOVE_BORDERS));
+        QVERIFY(session.frame->SendCommand(ID_REMOVE_BORDERS));
+        auto *result = dynamic_cast<CZantrelDoc *>(session.Documents().back());
+        QCOMPARE(result->GetTitle(), QStringLiteral("Remove borders image"));
+        QCOMPARE(result->m_pImage->GetXDPI(), xDpi);
+        QCOMPARE(result->m_pImage->GetYDPI(), yDpi);
+
+        // An inch is 600 printer pixels: the square covers about the middle half of it.
+        const auto printed = [](int pixel, int dpi) { return 100 + pixel * 600 / dpi; };
+        const QRect expected(
+            QPoint(printed(square.left(), xDpi), printed(square.top(), yDpi)),
+            QPoint(printed(square.right() + 1, xDpi) - 1, printed(square.bottom() + 1, yDpi) - 1));
+        const QRect onDevice = DarkArea(PrintedOnDevice(result));
+        QVERIFY2(CloseTo(onDevice, expected), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(onDevice.x())
+                                                             .arg(onDevice.y())
+                                                             .arg(onDevice.width())
+                                                             .arg(onDevice.height())));
+
+        // Through the print loop into a PDF, read back.
+        const QString pdf = m_files.filePath("result.pdf");
+        QFile::remove(pdf);
+        session.app->m_strPrinterName = pdf;
+        QVERIFY(session.frame->SendCommand(ID_FILE_PRINT_DIRECT));
+        QVERIFY(session.messages.isEmpty());
+        const QRect inPdf = DarkArea(PdfPage(pdf, m_files.filePath("result-raster")));
+        QVERIFY2(CloseTo(inPdf, expected), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                          .arg(inPdf.x())
+                                                          .arg(inPdf.y())
+                                                          .arg(inPdf.width())
+                                                          .arg(inPdf.height())));
+
+        // Save As writes the same resolution, read back by the imaging layer.
+        const QString saved = m_files.filePath("result.tif");
+        QVERIFY(result->OnSaveDocument(QFile::encodeName(saved).constData()));
+        const CxImage reread(QFile::encodeName(saved).constData(), CXIMAGE_FORMAT_TIF);
+        QVERIFY(reread.IsValid());
+        QCOMPARE(reread.GetXDPI(), xDpi);
+        QCOMPARE(reread.GetYDPI(), yDpi);
     }
 
     void transparentAndAlphaPixelsPrintWhite() {
