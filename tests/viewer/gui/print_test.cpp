@@ -1,7 +1,10 @@
 // Printing measured on real output: --print-to a PDF file, turned into pixels at 600 dpi
 // with pdftoppm, and the image's place and size read off the page.
+#include <QDir>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -238,6 +241,100 @@ class PrintTest : public QObject {
         QVERIFY(dark.width() <= 126 && dark.height() <= 251);
     }
 
+    // The installed program's print switches where nobody can answer a box: on the
+    // offscreen platform (chosen on the command line or in the environment) and with no
+    // display at all. Every failure ends the program with status 1 and its reason on
+    // standard error; a PDF is written without a display.
+    void commandLinePrintingWithoutAScreen_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        const QString image = m_files.filePath("cmdline.png");
+        const QString text = m_files.filePath("notes.png");
+        const QString missing = m_files.filePath("missing.png");
+        const QString pdf = m_files.filePath("cmdline.pdf");
+        const QString noFolder = m_files.filePath("no/such/folder/out.pdf");
+        const QString folder = m_files.filePath("folder.pdf");
+        const struct {
+            const char *name;
+            QStringList arguments;
+            int status;
+            QString reason;
+        } cases[] = {
+            {"PDF written", {"--print-to", pdf, image}, 0, QString()},
+            {"missing folder", {"--print-to", noFolder, image}, 1, "No such file or directory"},
+            {"folder in the way", {"--print-to", folder, image}, 1, "Is a directory"},
+            {"unknown printer",
+             {"--print-to", "no-such-printer-here", image},
+             1,
+             "no printer named"},
+            {"missing file", {"--print-to", pdf, missing}, 1, "No such file or directory"},
+            {"not an image", {"--print-to", pdf, text}, 1, "Not a PNG file"},
+            {"no extension",
+             {"--print-to", pdf, m_files.filePath("noextension")},
+             1,
+             "could not be opened as an image"},
+        };
+        for (const QString screen : {"-platform offscreen", "QT_QPA_PLATFORM=offscreen", "none"}) {
+            for (const auto &c : cases) {
+                QTest::addRow("%s, %s", qPrintable(screen), c.name)
+                    << screen << c.arguments << c.status << c.reason;
+            }
+        }
+        QTest::addRow("none, no default printer")
+            << "none" << QStringList{"--print", image} << 1 << "no default printer";
+    }
+
+    void commandLinePrintingWithoutAScreen() {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        if (arguments.constFirst() == "--print" && !QPrinterInfo::defaultPrinter().isNull()) {
+            QSKIP("this machine has a default printer");
+        }
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QVERIFY(image.save(m_files.filePath("cmdline.png"), "PNG"));
+        QFile text(m_files.filePath("notes.png"));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("just some words\n") > 0);
+        text.close();
+        QFile noExtension(m_files.filePath("noextension"));
+        QVERIFY(noExtension.open(QIODevice::WriteOnly) && noExtension.write("x") > 0);
+        noExtension.close();
+        QDir(m_files.path()).mkpath("folder.pdf");
+        QFile::remove(m_files.filePath("cmdline.pdf"));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        environment.insert("XDG_CONFIG_HOME", m_settings.path());
+        if (screen == "-platform offscreen") {
+            arguments = QStringList{"-platform", "offscreen"} + arguments;
+            environment.insert("DISPLAY", ":97"); // a display that is not there is not used
+        } else if (screen == "QT_QPA_PLATFORM=offscreen") {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        }
+        QProcess viewer;
+        viewer.setProcessEnvironment(environment);
+        viewer.start(QStringLiteral(TRIMORA_BINARY_DIR "/viewer/TrimoraDemo"), arguments);
+        QVERIFY(viewer.waitForStarted());
+        QVERIFY2(viewer.waitForFinished(60000), "the program did not end");
+        const QString errors = QString::fromLocal8Bit(viewer.readAllStandardError());
+        QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(viewer.exitCode() == status, qPrintable(errors));
+        if (status == 0) {
+            QVERIFY(QFileInfo(m_files.filePath("cmdline.pdf")).size() > 0);
+            const QRect dark = DarkArea(
+                PdfPage(m_files.filePath("cmdline.pdf"), m_files.filePath("cmdline-raster")));
+            QCOMPARE(dark.topLeft(), QPoint(100, 100));
+        } else {
+            QVERIFY2(errors.contains(reason, Qt::CaseInsensitive), qPrintable(errors));
+        }
+    }
+
     void unwritablePdfFailsWithAMessage() {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::black);
@@ -249,6 +346,9 @@ class PrintTest : public QObject {
         QCOMPARE(session.app->m_nExitCode, 1);
         QCOMPARE(session.messages.size(), 1);
         QVERIFY(session.messages.front().contains("out.pdf"));
+        // The message says why, in the system's words.
+        QVERIFY2(session.messages.front().contains("No such file or directory"),
+                 qPrintable(session.messages.front()));
     }
 
     void unknownPrinterFailsWithAMessage() {
