@@ -319,6 +319,12 @@ void CMDIFrameWnd::MDIIconArrange() {
     }
 }
 
+void CMDIFrameWnd::GetMDIClientRect(CRect *rect) const {
+    const QWidget *area = m_pMdiArea->viewport();
+    const QPoint topLeft = area->mapToGlobal(QPoint(0, 0));
+    *rect = {topLeft.x(), topLeft.y(), topLeft.x() + area->width(), topLeft.y() + area->height()};
+}
+
 CFrameWnd *CMDIFrameWnd::GetActiveFrame() {
     CMDIChildWnd *child = MDIGetActive();
     return child != nullptr ? static_cast<CFrameWnd *>(child) : this;
