@@ -87,6 +87,7 @@ class CMDIFrameWnd : public QMainWindow, public CFrameWnd {
     void BuildMenus(UINT nIDResource);
     void ShowMenus(UINT nIDResource);
     void BuildAccelerators(UINT nIDResource);
+    void AddDocumentWindowKeys();
     void OnChildActivated();
     void RebuildWindowList(QMenu *menu);
 

@@ -60,6 +60,28 @@ CMDIFrameWnd::CMDIFrameWnd() {
     setCentralWidget(m_pMdiArea);
     QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, this,
                      [this](QMdiSubWindow *) { OnChildActivated(); });
+    AddDocumentWindowKeys();
+}
+
+void CMDIFrameWnd::AddDocumentWindowKeys() {
+    // The keys every MDI document window answers to on the original platform: close the
+    // active one, go to the next one, go to the previous one. They are the window
+    // manager's, not commands, so they are in no accelerator table.
+    const auto add = [this](const QKeySequence &keys, auto handler) {
+        auto *action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_F4), [this] {
+        if (CMDIChildWnd *child = MDIGetActive()) {
+            child->close();
+        }
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_F6), [this] { m_pMdiArea->activateNextSubWindow(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+        [this] { m_pMdiArea->activatePreviousSubWindow(); });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd() {
