@@ -5,15 +5,18 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -342,6 +345,16 @@ void CMDIFrameWnd::MDIIconArrange() {
 }
 
 void CMDIFrameWnd::GetMDIClientRect(CRect *rect) const {
+    if (!m_pMdiArea->isVisible()) {
+        // Before the main window first shows (a file named on the command line opens
+        // then), Qt has not laid out its parts yet: lay them out now, so the area has the
+        // size it will show with.
+        if (layout() != nullptr) {
+            layout()->activate();
+        }
+        QResizeEvent resized(m_pMdiArea->size(), m_pMdiArea->size());
+        QCoreApplication::sendEvent(m_pMdiArea, &resized);
+    }
     const QWidget *area = m_pMdiArea->viewport();
     const QPoint topLeft = area->mapToGlobal(QPoint(0, 0));
     *rect = {topLeft.x(), topLeft.y(), topLeft.x() + area->width(), topLeft.y() + area->height()};

@@ -110,23 +110,33 @@ class ViewTest : public QObject {
     // show a strip whole beside or above its scroll bar.
     void fittedFrameLiesInsideTheArea_data() {
         QTest::addColumn<QSize>("image");
-        QTest::newRow("large") << QSize(1500, 1200);
-        QTest::newRow("wide") << QSize(2000, 300);
-        QTest::newRow("tall") << QSize(300, 2000);
-        QTest::newRow("tiny") << QSize(23, 42);
-        QTest::newRow("thin wide strip") << QSize(3000, 12);
-        QTest::newRow("thin tall strip") << QSize(12, 3000);
+        QTest::addColumn<bool>("fromCommandLine");
+        QTest::newRow("large, named on the command line") << QSize(1500, 1200) << true;
+        QTest::newRow("thin wide strip, named on the command line") << QSize(3000, 12) << true;
+        QTest::newRow("large") << QSize(1500, 1200) << false;
+        QTest::newRow("wide") << QSize(2000, 300) << false;
+        QTest::newRow("tall") << QSize(300, 2000) << false;
+        QTest::newRow("tiny") << QSize(23, 42) << false;
+        QTest::newRow("thin wide strip") << QSize(3000, 12) << false;
+        QTest::newRow("thin tall strip") << QSize(12, 3000) << false;
     }
 
     void fittedFrameLiesInsideTheArea() {
         QFETCH(QSize, image);
-        ShellSession session;
-        session.frame->resize(700, 500);
+        QFETCH(bool, fromCommandLine);
+        const QString name = QStringLiteral("fit-%1x%2.png").arg(image.width()).arg(image.height());
+        const QString path = MakeImage(name, image);
+        // A file named on the command line opens before the main window first shows.
+        ShellSession session(fromCommandLine ? QStringList{path} : QStringList{});
+        QVERIFY(session.started);
+        if (!fromCommandLine) {
+            session.frame->resize(700, 500);
+        }
         session.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(session.frame));
-        const QString name = QStringLiteral("fit-%1x%2.png").arg(image.width()).arg(image.height());
-        CDocument *doc =
-            session.app->OpenDocumentFile(QFile::encodeName(MakeImage(name, image)).constData());
+        CDocument *doc = fromCommandLine
+                             ? session.Documents().front()
+                             : session.app->OpenDocumentFile(QFile::encodeName(path).constData());
         QVERIFY(doc);
         CZantrelView *view = ViewOf(doc);
         QWidget *child = view->GetParentFrame()->GetWidget();
@@ -138,6 +148,10 @@ class ViewTest : public QObject {
                                                                   .arg(child->height())
                                                                   .arg(area.width())
                                                                   .arg(area.height())));
+        // A large image gets the room there is, not a window of the smallest size.
+        if (image.width() > area.width()) {
+            QVERIFY(child->geometry().right() >= area.width() - 30);
+        }
         // Room for the title and the buttons.
         QVERIFY(child->width() >= child->minimumSizeHint().width());
         QVERIFY(child->height() >= child->minimumSizeHint().height());
