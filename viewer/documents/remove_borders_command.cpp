@@ -22,6 +22,16 @@ RemoveBordersFailure FailureOf(int32_t runResult, bool hadDib, const CxImage &so
     }
 }
 
+// The library's DIB states no resolution, so the result would fall back to 96 dpi and
+// print a 300-dpi page about three times too large: it takes its source's instead. A
+// source whose file stated none passes that on too.
+void CarrySourceResolution(const CxImage &source, CxImage &result) {
+    if (!result.IsValid() || !source.ResolutionIsStated())
+        return;
+    result.SetXDPI(source.GetXDPI());
+    result.SetYDPI(source.GetYDPI());
+}
+
 } // namespace
 
 RemoveBordersOutcome RemoveBorders(const CxImage &source) {
@@ -39,6 +49,7 @@ RemoveBordersOutcome RemoveBorders(const CxImage &source) {
     HGLOBAL result = TR_GetRemoveBordersImage(context);
     outcome.image->CreateFromHANDLE(result);
     TR_DestroyRemoveBordersImage(result);
+    CarrySourceResolution(source, *outcome.image);
     TR_Done(context);
     outcome.failure = FailureOf(outcome.runResult, hadDib, source, *outcome.image);
     return outcome;

@@ -32,7 +32,8 @@ struct RemoveBordersOutcome {
 
 // Passes `source` through the library: TR_Init, CopyToHandle, TR_Run, GlobalFree of the
 // DIB, TR_GetRemoveBordersImage, CreateFromHANDLE into a new image,
-// TR_DestroyRemoveBordersImage, TR_Done. `source` is only read.
+// TR_DestroyRemoveBordersImage, TR_Done. The result takes the source's resolution, which
+// the library's DIB does not carry. `source` is only read.
 RemoveBordersOutcome RemoveBorders(const CxImage &source);
 
 // A sentence for the user saying why no result window opened; empty for success.

@@ -6,6 +6,7 @@
 #include "image_type_table.h"
 #include "mono_image.h"
 #include "open_image_dialog.h"
+#include "page_cleaning_job.h"
 #include "remove_borders_command.h"
 #include "resource.h"
 #include "ximage.h"
@@ -20,6 +21,10 @@ ON_COMMAND(ID_DECREASE_COLOR_DEPTH, &CZantrelDoc::OnDecreaseColorDepth)
 ON_UPDATE_COMMAND_UI(ID_DECREASE_COLOR_DEPTH, &CZantrelDoc::OnUpdateDecreaseColorDepth)
 ON_COMMAND(ID_REMOVE_BORDERS, &CZantrelDoc::OnRemoveBorders)
 ON_UPDATE_COMMAND_UI(ID_REMOVE_BORDERS, &CZantrelDoc::OnUpdateRemoveBorders)
+ON_COMMAND(ID_CLEAN_PAGE, &CZantrelDoc::OnCleanPage)
+ON_UPDATE_COMMAND_UI(ID_CLEAN_PAGE, &CZantrelDoc::OnUpdateCleanPage)
+ON_COMMAND(ID_SHOW_REMOVED, &CZantrelDoc::OnShowRemoved)
+ON_UPDATE_COMMAND_UI(ID_SHOW_REMOVED, &CZantrelDoc::OnUpdateCleanPage)
 END_MESSAGE_MAP()
 
 CZantrelDoc::CZantrelDoc() = default;
@@ -119,4 +124,16 @@ void CZantrelDoc::OnRemoveBorders() {
         return;
     }
     OpenResultDocument(std::move(outcome.image), QString::fromUtf8(kRemoveBordersTitle));
+}
+
+void CZantrelDoc::OnUpdateCleanPage(CCmdUI *pCmdUI) {
+    pCmdUI->Enable(m_pImage != nullptr && m_pImage->IsValid());
+}
+
+void CZantrelDoc::OnCleanPage() {
+    StartPageCleaning(*m_pImage, PageCleaningView::CleanedPage);
+}
+
+void CZantrelDoc::OnShowRemoved() {
+    StartPageCleaning(*m_pImage, PageCleaningView::Removed);
 }

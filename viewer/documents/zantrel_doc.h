@@ -52,6 +52,11 @@ class CZantrelDoc : public CDocument {
     void OnUpdateDecreaseColorDepth(CCmdUI *pCmdUI);
     void OnRemoveBorders();
     void OnUpdateRemoveBorders(CCmdUI *pCmdUI);
+    // The batch tool's page steps, off the GUI thread; any depth, greyed only while the
+    // document holds no image.
+    void OnCleanPage();
+    void OnShowRemoved();
+    void OnUpdateCleanPage(CCmdUI *pCmdUI);
 
     // Owned; null until an image is placed.
     CxImage *m_pImage = nullptr;

@@ -11,7 +11,9 @@ struct FileType {
 };
 
 const FileType kFileTypes[] = {
-    {"All Files (*.*)", "*.*"},
+    // Qt matches "*.*" literally, which would hide files without a dot; "*" shows every
+    // file, as the original platform's "*.*" does.
+    {"All Files (*.*)", "*"},
     {"Windows Bitmap (*.bmp)", "*.bmp"},
     {"JPEG - JFIF Compliant (*.jpg)", "*.jpg"},
     {"Tagged Image Format TIFF (*.tif;*.tiff)", "*.tif;*.tiff"},

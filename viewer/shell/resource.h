@@ -9,5 +9,7 @@ inline constexpr UINT IDR_MAIN_FRAME = 128;
 inline constexpr UINT IDR_IMAGE_DOC = 129;
 inline constexpr UINT ID_DECREASE_COLOR_DEPTH = 32777;
 inline constexpr UINT ID_REMOVE_BORDERS = 32778;
+inline constexpr UINT ID_CLEAN_PAGE = 32779;
+inline constexpr UINT ID_SHOW_REMOVED = 32780;
 
 #endif

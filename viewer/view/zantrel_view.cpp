@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include <QScrollBar>
+
 #include "back_buffer_dc.h"
 #include "frame_fitting.h"
 #include "hatch_fill.h"
@@ -49,23 +51,24 @@ void CZantrelView::OnUpdate(CView *pSender, long lHint, CObject *pHint) {
 
 void CZantrelView::FitFrameToImage() {
     CFrameWnd *child = GetParentFrame();
-    CFrameWnd *main = AfxGetMainWnd();
+    auto *main = dynamic_cast<CMDIFrameWnd *>(AfxGetMainWnd());
     const CxImage *image = GetDocument()->m_pImage;
     if (child == nullptr || main == nullptr || image == nullptr) {
         return;
     }
-    CRect childClient, mainClient, mainWindow, childWindow;
+    CRect childClient, mdiArea, childWindow;
     child->GetClientRect(&childClient);
-    main->GetClientRect(&mainClient);
-    main->GetWindowRect(&mainWindow);
+    main->GetMDIClientRect(&mdiArea);
     child->GetWindowRect(&childWindow);
     FrameFitGeometry geometry;
     geometry.childClient = childClient.ToQRect();
-    geometry.mainClient = mainClient.ToQRect();
-    geometry.mainWindow = mainWindow.ToQRect();
+    geometry.mdiArea = mdiArea.ToQRect();
     geometry.childWindow = childWindow.ToQRect();
     geometry.imageWidth = image->GetWidth();
     geometry.imageHeight = image->GetHeight();
+    geometry.minimumFrame = child->GetMinTrackSize();
+    geometry.horizontalBarHeight = horizontalScrollBar()->sizeHint().height();
+    geometry.verticalBarWidth = verticalScrollBar()->sizeHint().width();
     geometry.iconic = child->IsIconic();
     geometry.zoomed = child->IsZoomed();
     if (const std::optional<QSize> size = FittedFrameSize(geometry)) {

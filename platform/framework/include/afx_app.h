@@ -73,6 +73,11 @@ class CWinApp : public CCmdTarget {
     QString m_strPrinterName;
     // Set by the print loop when a job could not be printed.
     bool m_bPrintFailed = false;
+    // True while a print shell command of the command line runs: messages then go to
+    // standard error, and a box shows only where someone can answer it.
+    bool m_bCommandLinePrinting = false;
+    // Messages reported while printing from the command line.
+    int m_nCommandLineMessages = 0;
 
     // ----- handlers -----
     void OnFileNew();
@@ -108,6 +113,9 @@ int AfxWinMain(int argc, char **argv);
 void AfxEnableControlContainer();
 // A message box with the application's title; the only button is OK.
 int AfxMessageBox(const QString &text, UINT nType = 0);
+// Whether a person can see and answer a box: false on the offscreen and minimal platforms,
+// where a modal box would wait for ever.
+bool AfxCanAskUser();
 // Tests replace the message box to see what the user would have been told.
 using AfxMessageBoxHook = std::function<int(const QString &text, UINT nType)>;
 void AfxSetMessageBoxHook(AfxMessageBoxHook hook);

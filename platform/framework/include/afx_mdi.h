@@ -36,6 +36,9 @@ class CMDIFrameWnd : public QMainWindow, public CFrameWnd {
     void MDITile();
     void MDIIconArrange();
     QMdiArea *GetMdiArea() const { return m_pMdiArea; }
+    // The area the document windows live in (the MDI client window), in screen
+    // coordinates: inside the menu bar, the toolbar and the status bar.
+    void GetMDIClientRect(CRect *rect) const;
 
     CFrameWnd *GetActiveFrame() override;
     CDocument *GetActiveDocument() override;
@@ -84,6 +87,7 @@ class CMDIFrameWnd : public QMainWindow, public CFrameWnd {
     void BuildMenus(UINT nIDResource);
     void ShowMenus(UINT nIDResource);
     void BuildAccelerators(UINT nIDResource);
+    void AddDocumentWindowKeys();
     void OnChildActivated();
     void RebuildWindowList(QMenu *menu);
 

@@ -38,7 +38,11 @@ class CWnd : public CCmdTarget {
     void GetClientRect(CRect *rect) const;
     void GetWindowRect(CRect *rect) const;
     // x, y in the parent's client coordinates; flags SWP_NOMOVE, SWP_NOSIZE, SWP_NOZORDER.
+    // A document window never becomes smaller than its minimum tracking size.
     bool SetWindowPos(const CWnd *pInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    // The smallest outer size the window may take: for a document window, room for its
+    // title and its buttons; nothing for other windows.
+    QSize GetMinTrackSize() const;
     bool IsIconic() const;
     bool IsZoomed() const;
     void Invalidate();

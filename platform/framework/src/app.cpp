@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
+#include <cstdio>
+#include <cstdlib>
 
 #include "afx_cmdline.h"
 #include "afx_cmdui.h"
@@ -47,9 +50,29 @@ void AfxSetMessageBoxHook(AfxMessageBoxHook hook) {
     messageBoxHook = std::move(hook);
 }
 
+bool AfxCanAskUser() {
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) {
+        return false;
+    }
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
 int AfxMessageBox(const QString &text, UINT nType) {
+    const bool printing = currentApp != nullptr && currentApp->m_bCommandLinePrinting;
+    if (printing) {
+        // The command line asked for a job: its failure is told where the command was
+        // given, whether or not anyone sees a window.
+        ++currentApp->m_nCommandLineMessages;
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(text));
+        std::fflush(stderr);
+    }
     if (messageBoxHook) {
         return messageBoxHook(text, nType);
+    }
+    if (printing && !AfxCanAskUser()) {
+        return IDOK;
     }
     const QString caption = currentApp != nullptr ? currentApp->m_pszAppName : QString();
     QWidget *owner = AfxGetMainWnd() != nullptr && AfxGetMainWnd()->IsWindowVisible()
@@ -238,6 +261,38 @@ bool AsksForInformationOnly(int argc, char **argv) {
     return false;
 }
 
+// A print request on the command line.
+bool AsksToPrint(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--") {
+            return false;
+        }
+        if (argument == "--print" || argument == "--print-to") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the platform was chosen on the command line or in the environment.
+bool PlatformChosen(int argc, char **argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--") {
+            return false;
+        }
+        if (argument == "-platform" || argument == "--platform" ||
+            argument.startsWith("-platform=") || argument.startsWith("--platform=")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int AfxWinMain(int argc, char **argv) {
@@ -252,6 +307,12 @@ int AfxWinMain(int argc, char **argv) {
         app->ParseCommandLine(info);
         app->ProcessShellCommand(info);
         return app->m_nExitCode;
+    }
+    if (AsksToPrint(argc, argv) && !PlatformChosen(argc, argv) &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        // Printing needs no screen: without a display Qt would abort on connecting to one,
+        // so the job runs on the offscreen platform instead.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
     app->m_arguments = QCoreApplication::arguments().mid(1);

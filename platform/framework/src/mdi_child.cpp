@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QMdiArea>
+#include <QMenu>
 
 #include "afx_app.h"
 #include "afx_document.h"
@@ -15,6 +16,16 @@
 
 CMDIChildWnd::CMDIChildWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The window menu's own Close names Ctrl+F4 too; two actions on one key would make it
+    // ambiguous, so the key is left to the main frame, which closes whichever document
+    // window is active. The menu still shows the key beside Close.
+    if (QMenu *menu = systemMenu()) {
+        for (QAction *action : menu->actions()) {
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
+                action->setShortcutContext(Qt::WidgetShortcut);
+            }
+        }
+    }
 }
 
 CMDIChildWnd::~CMDIChildWnd() = default;

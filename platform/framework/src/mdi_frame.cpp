@@ -5,15 +5,18 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -60,6 +63,28 @@ CMDIFrameWnd::CMDIFrameWnd() {
     setCentralWidget(m_pMdiArea);
     QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, this,
                      [this](QMdiSubWindow *) { OnChildActivated(); });
+    AddDocumentWindowKeys();
+}
+
+void CMDIFrameWnd::AddDocumentWindowKeys() {
+    // The keys every MDI document window answers to on the original platform: close the
+    // active one, go to the next one, go to the previous one. They are the window
+    // manager's, not commands, so they are in no accelerator table.
+    const auto add = [this](const QKeySequence &keys, auto handler) {
+        auto *action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_F4), [this] {
+        if (CMDIChildWnd *child = MDIGetActive()) {
+            child->close();
+        }
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_F6), [this] { m_pMdiArea->activateNextSubWindow(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+        [this] { m_pMdiArea->activatePreviousSubWindow(); });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd() {
@@ -317,6 +342,22 @@ void CMDIFrameWnd::MDIIconArrange() {
             x += size.width();
         }
     }
+}
+
+void CMDIFrameWnd::GetMDIClientRect(CRect *rect) const {
+    if (!m_pMdiArea->isVisible()) {
+        // Before the main window first shows (a file named on the command line opens
+        // then), Qt has not laid out its parts yet: lay them out now, so the area has the
+        // size it will show with.
+        if (layout() != nullptr) {
+            layout()->activate();
+        }
+        QResizeEvent resized(m_pMdiArea->size(), m_pMdiArea->size());
+        QCoreApplication::sendEvent(m_pMdiArea, &resized);
+    }
+    const QWidget *area = m_pMdiArea->viewport();
+    const QPoint topLeft = area->mapToGlobal(QPoint(0, 0));
+    *rect = {topLeft.x(), topLeft.y(), topLeft.x() + area->width(), topLeft.y() + area->height()};
 }
 
 CFrameWnd *CMDIFrameWnd::GetActiveFrame() {

@@ -1,6 +1,14 @@
 // The print loop of a view: the printer is set up (the print dialog, or for a direct job
 // the application's printer: the default one, a named one, or a PDF file), then every
 // page is prepared and drawn through OnDraw on a printing DC.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -36,6 +44,27 @@ QString SetUpDirectPrinter(QPrinter &printer, const QString &name) {
     }
     printer.setPrinterName(name);
     return {};
+}
+
+// Why a job could not start on `printer`: for a file, the system's reason it cannot be
+// written, found by opening it for writing as the PDF writer would (a file made only for
+// the question is removed again); for a printer, that it refused the job.
+QString WhyPrintingFailed(const QPrinter &printer) {
+    if (printer.outputFileName().isEmpty()) {
+        return QStringLiteral("the printer did not accept the job");
+    }
+    const QByteArray path = QFile::encodeName(printer.outputFileName());
+    struct stat existing {};
+    const bool existed = ::stat(path.constData(), &existing) == 0;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ::close(fd);
+    if (!existed) {
+        ::unlink(path.constData());
+    }
+    return QStringLiteral("the PDF writer could not start");
 }
 
 } // namespace
@@ -93,7 +122,8 @@ void CView::RunPrintJob(bool bDirect) {
     if (!dc.Attach(&printer, QRect(), true)) {
         const QString target =
             printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        AfxMessageBox(QStringLiteral("Cannot print to \"%1\".").arg(target));
+        AfxMessageBox(
+            QStringLiteral("Cannot print to \"%1\": %2.").arg(target, WhyPrintingFailed(printer)));
         if (CWinApp *app = AfxGetApp()) {
             app->m_bPrintFailed = true;
         }

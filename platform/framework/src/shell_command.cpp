@@ -30,11 +30,19 @@ bool CWinApp::ProcessShellCommand(CCommandLineInfo &rCmdInfo) {
         m_nCmdShow = SW_HIDE;
         m_strPrinterName = rCmdInfo.m_strPrinterName;
         m_bPrintFailed = false;
+        m_bCommandLinePrinting = true;
+        m_nCommandLineMessages = 0;
         const bool opened =
             OpenDocumentFile(QFile::encodeName(rCmdInfo.m_strFileName).constData()) != nullptr;
         if (opened && m_pMainWnd != nullptr) {
             m_pMainWnd->OnCmdMsg(ID_FILE_PRINT_DIRECT, CommandCode::Command, nullptr, nullptr);
+        } else if (!opened && m_nCommandLineMessages == 0) {
+            // Some files fail to open without a word (a name without an extension); the
+            // command line still learns why nothing was printed.
+            AfxMessageBox(QStringLiteral("Cannot print \"%1\": it could not be opened as an image.")
+                              .arg(rCmdInfo.m_strFileName));
         }
+        m_bCommandLinePrinting = false;
         m_nExitCode = opened && !m_bPrintFailed ? 0 : 1;
         return false;
     }

@@ -2,6 +2,7 @@
 #include "afx_wnd.h"
 
 #include <QAbstractScrollArea>
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -70,9 +71,21 @@ bool CWnd::SetWindowPos(const CWnd *, int x, int y, int cx, int cy, UINT nFlags)
     if ((nFlags & SWP_NOSIZE) == 0) {
         // The size asked for is the whole window's, borders and caption included.
         const QSize border = widget->frameGeometry().size() - widget->size();
-        widget->resize(std::max(0, cx - border.width()), std::max(0, cy - border.height()));
+        const QSize least = GetMinTrackSize();
+        widget->resize(std::max(0, std::max(cx, least.width()) - border.width()),
+                       std::max(0, std::max(cy, least.height()) - border.height()));
     }
     return true;
+}
+
+QSize CWnd::GetMinTrackSize() const {
+    // Qt's document windows know the least size that still shows their caption's
+    // buttons and a little of the title; the view inside asks for nothing more.
+    const auto *child = qobject_cast<const QMdiSubWindow *>(GetWidget());
+    if (child == nullptr) {
+        return {};
+    }
+    return child->minimumSizeHint().expandedTo(child->minimumSize());
 }
 
 bool CWnd::IsIconic() const {

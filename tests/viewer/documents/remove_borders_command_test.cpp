@@ -1,10 +1,11 @@
 // The border-removal command's image work: results as the command shows them (colour
-// table white, black; bits complemented for a source whose colour 0 is black; 96 dpi;
-// nothing more cleared on a second run; short images all white; source untouched), and
-// every global block and context freed on every path, failures included. This program
-// puts its own GlobalAlloc, GlobalFree and TR_Init in front of the platform's and the
-// library's (the dynamic linker binds the library's calls to the program's definitions
-// first), so it can count blocks, refuse an allocation and hand out a null context.
+// table white, black; bits complemented for a source whose colour 0 is black; the source's
+// resolution; nothing more cleared on a second run; short images all white; source
+// untouched), and every global block and context freed on every path, failures included.
+// This program puts its own GlobalAlloc, GlobalFree and TR_Init in front of the platform's
+// and the library's (the dynamic linker binds the library's calls to the program's
+// definitions first), so it can count blocks, refuse an allocation and hand out a null
+// context.
 #include <dlfcn.h>
 
 #include <array>
@@ -118,8 +119,8 @@ TEST_F(RemoveBordersTest, ResultKeepsThePictureInsideTheClearedBands) {
         ASSERT_EQ(result.GetWidth(), 96u);
         ASSERT_EQ(result.GetHeight(), 72u);
         ExpectWhiteBlackTable(result);
-        EXPECT_EQ(result.GetXDPI(), 96);
-        EXPECT_EQ(result.GetYDPI(), 96);
+        EXPECT_EQ(result.GetXDPI(), 300);
+        EXPECT_EQ(result.GetYDPI(), 300);
         for (uint32_t y = 0; y < 72; ++y) {
             for (uint32_t x = 0; x < 96; ++x) {
                 const bool frame = x < 15 || y < 22 || x >= 96 - 15 || y >= 72 - 15;

@@ -1,11 +1,16 @@
 // Printing measured on real output: --print-to a PDF file, turned into pixels at 600 dpi
 // with pdftoppm, and the image's place and size read off the page.
+#include <QDir>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "resource.h"
 #include "shell_session.h"
+#include "ximage.h"
 
 namespace {
 
@@ -21,6 +26,42 @@ QRect DarkArea(const QImage &page) {
         }
     }
     return area;
+}
+
+// Rasterises the first page of `pdf` at 600 dpi, its top-left 1200 x 1200 pixels.
+QImage PdfPage(const QString &pdf, const QString &prefix) {
+    QProcess::execute("pdftoppm",
+                      {"-r",        "600",  "-f",   "1",           "-l", "1",   "-aa", "no",
+                       "-aaVector", "no",   "-png", "-singlefile", "-x", "0",   "-y",  "0",
+                       "-W",        "1200", "-H",   "1200",        pdf,  prefix});
+    return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+// The view's printing branch on a 600-dpi image device.
+QImage PrintedOnDevice(CDocument *doc) {
+    QImage device(1200, 1200, QImage::Format_RGB32);
+    device.fill(Qt::white);
+    device.setDotsPerMeterX(23622);
+    device.setDotsPerMeterY(23622);
+    CDC dc;
+    if (!dc.Attach(&device, QRect(), true)) {
+        return {};
+    }
+    CView *view = doc->GetViews().front();
+    CPrintInfo info;
+    view->OnPrepareDC(&dc, &info);
+    view->OnPrint(&dc, &info);
+    dc.Detach();
+    return device;
+}
+
+// Within one printer pixel of `expected` on every side: the device rounds the stretched
+// edges.
+bool CloseTo(const QRect &dark, const QRect &expected) {
+    return std::abs(dark.left() - expected.left()) <= 1 &&
+           std::abs(dark.top() - expected.top()) <= 1 &&
+           std::abs(dark.right() - expected.right()) <= 1 &&
+           std::abs(dark.bottom() - expected.bottom()) <= 1;
 }
 
 } // namespace
@@ -48,12 +89,7 @@ class PrintTest : public QObject {
         if (!QFile::exists(pdf)) {
             return {};
         }
-        const QString prefix = m_files.filePath("raster");
-        QProcess::execute("pdftoppm",
-                          {"-r",        "600",  "-f",   "1",           "-l", "1",   "-aa", "no",
-                           "-aaVector", "no",   "-png", "-singlefile", "-x", "0",   "-y",  "0",
-                           "-W",        "1200", "-H",   "1200",        pdf,  prefix});
-        return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+        return PdfPage(pdf, m_files.filePath("raster"));
     }
 
   private slots:
@@ -116,6 +152,78 @@ class PrintTest : public QObject {
         QCOMPARE(DarkArea(device), expected);
     }
 
+    // A page one inch square at its own resolution, a black square over its middle half:
+    // Remove Borders keeps the square, and its result prints and saves at the source's
+    // resolution, since the library's result states none.
+    void removeBordersResultKeepsTheSourceResolution_data() {
+        QTest::addColumn<int>("xDpi");
+        QTest::addColumn<int>("yDpi");
+        QTest::newRow("72 dpi") << 72 << 72;
+        QTest::newRow("150 dpi") << 150 << 150;
+        QTest::newRow("300 dpi") << 300 << 300;
+        QTest::newRow("600 dpi") << 600 << 600;
+        QTest::newRow("300 x 150 dpi") << 300 << 150;
+    }
+
+    void removeBordersResultKeepsTheSourceResolution() {
+        QFETCH(int, xDpi);
+        QFETCH(int, yDpi);
+        QImage page(xDpi, yDpi, QImage::Format_Mono);
+        page.fill(1); // white in Qt's default mono table
+        const QRect square(QPoint(xDpi / 4, yDpi / 4), QPoint(xDpi * 3 / 4 - 1, yDpi * 3 / 4 - 1));
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            for (int x = square.left(); x <= square.right(); ++x) {
+                page.setPixel(x, y, 0);
+            }
+        }
+        page.setDotsPerMeterX(qRound(xDpi / 0.0254));
+        page.setDotsPerMeterY(qRound(yDpi / 0.0254));
+        const QString path = m_files.filePath(QStringLiteral("page-%1x%2.png").arg(xDpi).arg(yDpi));
+        QVERIFY(page.save(path, "PNG"));
+
+        ShellSession session;
+        QVERIFY(session.app->OpenDocumentFile(QFile::encodeName(path).constData()));
+        QVERIFY(session.frame->IsCommandEnabled(ID_REMOVE_BORDERS));
+        QVERIFY(session.frame->SendCommand(ID_REMOVE_BORDERS));
+        auto *result = dynamic_cast<CZantrelDoc *>(session.Documents().back());
+        QCOMPARE(result->GetTitle(), QStringLiteral("Remove borders image"));
+        QCOMPARE(result->m_pImage->GetXDPI(), xDpi);
+        QCOMPARE(result->m_pImage->GetYDPI(), yDpi);
+
+        // An inch is 600 printer pixels: the square covers about the middle half of it.
+        const auto printed = [](int pixel, int dpi) { return 100 + pixel * 600 / dpi; };
+        const QRect expected(
+            QPoint(printed(square.left(), xDpi), printed(square.top(), yDpi)),
+            QPoint(printed(square.right() + 1, xDpi) - 1, printed(square.bottom() + 1, yDpi) - 1));
+        const QRect onDevice = DarkArea(PrintedOnDevice(result));
+        QVERIFY2(CloseTo(onDevice, expected), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(onDevice.x())
+                                                             .arg(onDevice.y())
+                                                             .arg(onDevice.width())
+                                                             .arg(onDevice.height())));
+
+        // Through the print loop into a PDF, read back.
+        const QString pdf = m_files.filePath("result.pdf");
+        QFile::remove(pdf);
+        session.app->m_strPrinterName = pdf;
+        QVERIFY(session.frame->SendCommand(ID_FILE_PRINT_DIRECT));
+        QVERIFY(session.messages.isEmpty());
+        const QRect inPdf = DarkArea(PdfPage(pdf, m_files.filePath("result-raster")));
+        QVERIFY2(CloseTo(inPdf, expected), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                          .arg(inPdf.x())
+                                                          .arg(inPdf.y())
+                                                          .arg(inPdf.width())
+                                                          .arg(inPdf.height())));
+
+        // Save As writes the same resolution, read back by the imaging layer.
+        const QString saved = m_files.filePath("result.tif");
+        QVERIFY(result->OnSaveDocument(QFile::encodeName(saved).constData()));
+        const CxImage reread(QFile::encodeName(saved).constData(), CXIMAGE_FORMAT_TIF);
+        QVERIFY(reread.IsValid());
+        QCOMPARE(reread.GetXDPI(), xDpi);
+        QCOMPARE(reread.GetYDPI(), yDpi);
+    }
+
     void transparentAndAlphaPixelsPrintWhite() {
         QImage image(40, 40, QImage::Format_ARGB32);
         image.fill(Qt::black);
@@ -133,6 +241,100 @@ class PrintTest : public QObject {
         QVERIFY(dark.width() <= 126 && dark.height() <= 251);
     }
 
+    // The installed program's print switches where nobody can answer a box: on the
+    // offscreen platform (chosen on the command line or in the environment) and with no
+    // display at all. Every failure ends the program with status 1 and its reason on
+    // standard error; a PDF is written without a display.
+    void commandLinePrintingWithoutAScreen_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        const QString image = m_files.filePath("cmdline.png");
+        const QString text = m_files.filePath("notes.png");
+        const QString missing = m_files.filePath("missing.png");
+        const QString pdf = m_files.filePath("cmdline.pdf");
+        const QString noFolder = m_files.filePath("no/such/folder/out.pdf");
+        const QString folder = m_files.filePath("folder.pdf");
+        const struct {
+            const char *name;
+            QStringList arguments;
+            int status;
+            QString reason;
+        } cases[] = {
+            {"PDF written", {"--print-to", pdf, image}, 0, QString()},
+            {"missing folder", {"--print-to", noFolder, image}, 1, "No such file or directory"},
+            {"folder in the way", {"--print-to", folder, image}, 1, "Is a directory"},
+            {"unknown printer",
+             {"--print-to", "no-such-printer-here", image},
+             1,
+             "no printer named"},
+            {"missing file", {"--print-to", pdf, missing}, 1, "No such file or directory"},
+            {"not an image", {"--print-to", pdf, text}, 1, "Not a PNG file"},
+            {"no extension",
+             {"--print-to", pdf, m_files.filePath("noextension")},
+             1,
+             "could not be opened as an image"},
+        };
+        for (const QString screen : {"-platform offscreen", "QT_QPA_PLATFORM=offscreen", "none"}) {
+            for (const auto &c : cases) {
+                QTest::addRow("%s, %s", qPrintable(screen), c.name)
+                    << screen << c.arguments << c.status << c.reason;
+            }
+        }
+        QTest::addRow("none, no default printer")
+            << "none" << QStringList{"--print", image} << 1 << "no default printer";
+    }
+
+    void commandLinePrintingWithoutAScreen() {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        if (arguments.constFirst() == "--print" && !QPrinterInfo::defaultPrinter().isNull()) {
+            QSKIP("this machine has a default printer");
+        }
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QVERIFY(image.save(m_files.filePath("cmdline.png"), "PNG"));
+        QFile text(m_files.filePath("notes.png"));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("just some words\n") > 0);
+        text.close();
+        QFile noExtension(m_files.filePath("noextension"));
+        QVERIFY(noExtension.open(QIODevice::WriteOnly) && noExtension.write("x") > 0);
+        noExtension.close();
+        QDir(m_files.path()).mkpath("folder.pdf");
+        QFile::remove(m_files.filePath("cmdline.pdf"));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        environment.insert("XDG_CONFIG_HOME", m_settings.path());
+        if (screen == "-platform offscreen") {
+            arguments = QStringList{"-platform", "offscreen"} + arguments;
+            environment.insert("DISPLAY", ":97"); // a display that is not there is not used
+        } else if (screen == "QT_QPA_PLATFORM=offscreen") {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        }
+        QProcess viewer;
+        viewer.setProcessEnvironment(environment);
+        viewer.start(QStringLiteral(TRIMORA_BINARY_DIR "/viewer/TrimoraDemo"), arguments);
+        QVERIFY(viewer.waitForStarted());
+        QVERIFY2(viewer.waitForFinished(60000), "the program did not end");
+        const QString errors = QString::fromLocal8Bit(viewer.readAllStandardError());
+        QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(viewer.exitCode() == status, qPrintable(errors));
+        if (status == 0) {
+            QVERIFY(QFileInfo(m_files.filePath("cmdline.pdf")).size() > 0);
+            const QRect dark = DarkArea(
+                PdfPage(m_files.filePath("cmdline.pdf"), m_files.filePath("cmdline-raster")));
+            QCOMPARE(dark.topLeft(), QPoint(100, 100));
+        } else {
+            QVERIFY2(errors.contains(reason, Qt::CaseInsensitive), qPrintable(errors));
+        }
+    }
+
     void unwritablePdfFailsWithAMessage() {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::black);
@@ -144,6 +346,9 @@ class PrintTest : public QObject {
         QCOMPARE(session.app->m_nExitCode, 1);
         QCOMPARE(session.messages.size(), 1);
         QVERIFY(session.messages.front().contains("out.pdf"));
+        // The message says why, in the system's words.
+        QVERIFY2(session.messages.front().contains("No such file or directory"),
+                 qPrintable(session.messages.front()));
     }
 
     void unknownPrinterFailsWithAMessage() {

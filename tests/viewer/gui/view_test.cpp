@@ -3,6 +3,7 @@
 // scrolling by an odd amount or repainting a strip, transparency over the hatch) held
 // against one rendering of the whole document.
 #include <QImage>
+#include <QMdiArea>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -104,25 +105,64 @@ class ViewTest : public QObject {
         QTRY_VERIFY(!view->horizontalScrollBar()->isVisible());
     }
 
-    void largeImageFillsTheRoomAndScrolls() {
-        ShellSession session;
-        session.frame->resize(700, 500);
+    // Fitted frames lie inside the area the document windows live in (below the menu bar
+    // and the toolbar, above the status bar), keep room for their title and buttons, and
+    // show a strip whole beside or above its scroll bar.
+    void fittedFrameLiesInsideTheArea_data() {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<bool>("fromCommandLine");
+        QTest::newRow("large, named on the command line") << QSize(1500, 1200) << true;
+        QTest::newRow("thin wide strip, named on the command line") << QSize(3000, 12) << true;
+        QTest::newRow("large") << QSize(1500, 1200) << false;
+        QTest::newRow("wide") << QSize(2000, 300) << false;
+        QTest::newRow("tall") << QSize(300, 2000) << false;
+        QTest::newRow("tiny") << QSize(23, 42) << false;
+        QTest::newRow("thin wide strip") << QSize(3000, 12) << false;
+        QTest::newRow("thin tall strip") << QSize(12, 3000) << false;
+    }
+
+    void fittedFrameLiesInsideTheArea() {
+        QFETCH(QSize, image);
+        QFETCH(bool, fromCommandLine);
+        const QString name = QStringLiteral("fit-%1x%2.png").arg(image.width()).arg(image.height());
+        const QString path = MakeImage(name, image);
+        // A file named on the command line opens before the main window first shows.
+        ShellSession session(fromCommandLine ? QStringList{path} : QStringList{});
+        QVERIFY(session.started);
+        if (!fromCommandLine) {
+            session.frame->resize(700, 500);
+        }
         session.frame->show();
-        CDocument *doc = session.app->OpenDocumentFile(
-            QFile::encodeName(MakeImage("large.png", QSize(1500, 1200))).constData());
+        QVERIFY(QTest::qWaitForWindowExposed(session.frame));
+        CDocument *doc = fromCommandLine
+                             ? session.Documents().front()
+                             : session.app->OpenDocumentFile(QFile::encodeName(path).constData());
+        QVERIFY(doc);
         CZantrelView *view = ViewOf(doc);
-        CFrameWnd *child = view->GetParentFrame();
-        CRect frame, main;
-        child->GetWindowRect(&frame);
-        session.frame->GetWindowRect(&main);
-        CRect mainClient;
-        session.frame->GetClientRect(&mainClient);
-        CRect client;
-        child->GetClientRect(&client);
-        const int roomW = mainClient.right + (main.left - frame.left) - 12;
-        const int roomH = mainClient.bottom + (main.top - frame.top) - 12;
-        QCOMPARE(QSize(client.Width(), client.Height()), QSize(roomW + 4, roomH + 4));
-        QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
+        QWidget *child = view->GetParentFrame()->GetWidget();
+        const QRect area = session.frame->GetMdiArea()->viewport()->rect();
+        QVERIFY2(area.contains(child->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                                  .arg(child->x())
+                                                                  .arg(child->y())
+                                                                  .arg(child->width())
+                                                                  .arg(child->height())
+                                                                  .arg(area.width())
+                                                                  .arg(area.height())));
+        // A large image gets the room there is, not a window of the smallest size.
+        if (image.width() > area.width()) {
+            QVERIFY(child->geometry().right() >= area.width() - 30);
+        }
+        // Room for the title and the buttons.
+        QVERIFY(child->width() >= child->minimumSizeHint().width());
+        QVERIFY(child->height() >= child->minimumSizeHint().height());
+        // Whatever does not fit scrolls; a strip's rows or columns are all in sight beside
+        // its scroll bar, and the bars reach the last of them.
+        QTRY_VERIFY(view->viewport()->width() >= std::min(image.width(), area.width() - 100));
+        QTRY_VERIFY(view->viewport()->height() >= std::min(image.height(), area.height() - 100));
+        QTRY_COMPARE(view->horizontalScrollBar()->maximum(),
+                     std::max(0, image.width() - view->viewport()->width()));
+        QTRY_COMPARE(view->verticalScrollBar()->maximum(),
+                     std::max(0, image.height() - view->viewport()->height()));
     }
 
     void minimisedFrameKeepsItsSize() {

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -345,6 +346,37 @@ class ShellTest : public QObject {
                  QStringLiteral("TrimoraDEMO1"));
     }
 
+    // Ctrl+F6 and Ctrl+Shift+F6 go round the document windows, Ctrl+F4 closes the active
+    // one with its document.
+    void documentWindowKeys() {
+        ShellSession session;
+        session.frame->show();
+        session.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(session.frame));
+        for (int i = 0; i < 3; ++i) {
+            session.frame->SendCommand(ID_FILE_NEW);
+        }
+        const std::vector<CMDIChildWnd *> children = session.frame->GetChildFrames();
+        QCOMPARE(session.ActiveChild(), children[2]);
+        QWidget *focus =
+            QApplication::focusWidget() ? QApplication::focusWidget() : session.frame.data();
+        QTest::keyClick(focus, Qt::Key_F6, Qt::ControlModifier);
+        QTRY_VERIFY(session.ActiveChild() != children[2]);
+        const CMDIChildWnd *next = session.ActiveChild();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(session.ActiveChild(), children[2]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+        QTRY_COMPARE(session.ActiveChild(), next);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+        QTRY_COMPARE(session.Documents().size(), size_t{2});
+        session.Flush();
+        const std::vector<CMDIChildWnd *> left = session.frame->GetChildFrames();
+        QCOMPARE(left.size(), size_t{2});
+        QVERIFY(std::find(left.begin(), left.end(), next) == left.end());
+    }
+
     void openDialogObject() {
         std::unique_ptr<QFileDialog> dialog = CreateOpenImageDialog();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Open image file"));
@@ -368,6 +400,41 @@ class ShellTest : public QObject {
         QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("All Files (*.*)"));
         // The dialog shows the descriptions; the patterns it filters by are the same files.
         QVERIFY(dialog->nameFilters()[3].endsWith(QStringLiteral("(*.tif *.TIF *.tiff *.TIFF)")));
+    }
+
+    // "All Files (*.*)" lists every file, those without a dot in their name too; a file
+    // type lists its own extension only.
+    void openDialogListsFiles_data() {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("All Files") << 0 << QStringList{"README", "notes.txt", "scan.png"};
+        QTest::newRow("PNG") << 4 << QStringList{"scan.png"};
+    }
+
+    void openDialogListsFiles() {
+        QFETCH(int, filter);
+        QFETCH(QStringList, shown);
+        QTemporaryDir folder;
+        for (const char *name : {"README", "notes.txt", "scan.png"}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        std::unique_ptr<QFileDialog> dialog = CreateOpenImageDialog();
+        dialog->setDirectory(folder.path());
+        dialog->selectNameFilter(dialog->nameFilters().at(filter));
+        dialog->show();
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(list);
+        const auto listed = [&] {
+            QStringList names;
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                names << list->model()->index(row, 0, root).data().toString();
+            }
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(listed(), shown);
     }
 
     void openGoesToDocumentWhileItsWindowIsActive() {

@@ -1,28 +1,32 @@
-// Frame fitting: the client area fits the image plus 4 pixels while there is room, the
-// room bounds it otherwise (with no lower bound), and minimised or maximised frames keep
-// their size.
+// Frame fitting: the client area fits the image plus 4 pixels while there is room inside
+// the MDI area, the area bounds the frame otherwise, a strip's scroll bar gets room of
+// its own, the frame never shrinks below its minimum size, and minimised or maximised
+// frames keep their size.
 #include <gtest/gtest.h>
 
 #include "frame_fitting.h"
 
 namespace {
 
-// A main window at (100, 50) on the screen with a 1000 × 700 client area and an 8-pixel
-// border (30-pixel caption); a child frame whose border and caption add 10 × 36 pixels
-// around its client area, placed at `childAt` in screen coordinates.
+// An MDI area at (100, 80) on the screen, 1000 × 600; a child frame whose border and
+// caption add 10 × 36 pixels around its client area, placed at `childAt` in screen
+// coordinates; a minimum frame of 120 × 60; scroll bars 16 pixels thick.
 FrameFitGeometry Geometry(uint32_t imageWidth, uint32_t imageHeight, QPoint childAt) {
     FrameFitGeometry g;
-    g.mainClient = QRect(0, 0, 1000, 700);
-    g.mainWindow = QRect(100, 50, 1016, 738);
+    g.mdiArea = QRect(100, 80, 1000, 600);
     g.childClient = QRect(0, 0, 200, 150);
     g.childWindow = QRect(childAt, QSize(210, 186));
     g.imageWidth = imageWidth;
     g.imageHeight = imageHeight;
+    g.minimumFrame = QSize(120, 60);
+    g.horizontalBarHeight = 16;
+    g.verticalBarWidth = 16;
     return g;
 }
 
 TEST(FrameFitting, SizesFromImageAndRoom) {
-    const QPoint nearCorner(110, 90); // room: 1000 + 100 - 110 - 12 = 978, 700 + 50 - 90 - 12 = 648
+    // Room for the image: 1100 - 110 - 14 = 976 wide, 680 - 90 - 40 = 550 high.
+    const QPoint nearCorner(110, 90);
     const struct {
         const char *what;
         uint32_t width, height;
@@ -30,16 +34,27 @@ TEST(FrameFitting, SizesFromImageAndRoom) {
         QSize clientWanted; // the requested outer size minus the frame's 10 × 36
     } cases[] = {
         {"small image, room to spare", 300, 200, nearCorner, {304, 204}},
-        {"larger than the room", 5000, 4000, nearCorner, {982, 652}},
-        {"wider only", 2000, 100, nearCorner, {982, 104}},
-        {"exactly the room", 978, 648, nearCorner, {982, 652}},
-        {"room of zero", 300, 200, QPoint(1088, 738), {4, 4}},
-        {"no room: no lower bound", 300, 200, QPoint(1500, 900), {-408, -158}},
-        {"image wider than a signed int compares as negative",
-         0x80000000u,
-         10,
+        {"larger than the room: the frame ends at the area's edges",
+         5000,
+         4000,
          nearCorner,
-         {INT32_MIN + 4, 14}},
+         {980, 554}},
+        {"exactly the room", 976, 550, nearCorner, {980, 554}},
+        {"wider only: room for the horizontal bar below the image",
+         2000,
+         100,
+         nearCorner,
+         {980, 120}},
+        {"taller only: room for the vertical bar beside the image",
+         100,
+         2000,
+         nearCorner,
+         {120, 554}},
+        {"thin wide strip", 3000, 12, nearCorner, {980, 32}},
+        {"thin tall strip: minimum width, vertical bar", 12, 3000, nearCorner, {110, 554}},
+        {"tiny image: minimum width", 23, 42, nearCorner, {110, 46}},
+        {"no room: the minimum frame", 300, 200, QPoint(1500, 900), {110, 24}},
+        {"image wider than a signed int", 0x80000000u, 10, nearCorner, {980, 30}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,31 @@
+// The Clean Page and Show Removed commands' work, apart from their windows: the batch
+// tool's page steps (preparation, black and white for documents, the library's peeling,
+// finishing, restoring, guard) with their default settings on a copy of an image of any
+// depth. Safe to run off the GUI thread: it touches nothing but its own copy.
+#ifndef TRIMORA_VIEWER_PAGE_CLEANING_H
+#define TRIMORA_VIEWER_PAGE_CLEANING_H
+
+#include <memory>
+#include <string>
+
+#include "ximage.h"
+
+// Titles of the result documents.
+inline constexpr const char *kCleanedPageTitle = "Cleaned page";
+inline constexpr const char *kRemovedTitle = "Removed";
+
+struct PageCleaningOutcome {
+    // The cleaned page, 1 bit per pixel at the source's resolution; null on failure.
+    std::unique_ptr<CxImage> cleaned;
+    // The picture of what went (kept page grey and black, removed pixels red), when asked
+    // for; null otherwise or on failure.
+    std::unique_ptr<CxImage> removed;
+    // Why nothing came out; empty on success.
+    std::string error;
+};
+
+// Cleans a copy of `source`; with `wantRemoved` also draws what was removed. `source` is
+// only read.
+PageCleaningOutcome RunCleanPage(const CxImage &source, bool wantRemoved);
+
+#endif
