@@ -89,8 +89,12 @@ void CarryResolution(const CxImage &page, CxImage &result, int dpiOverride) {
     // A page whose file gave no resolution keeps none, rather than claiming 96 dpi.
     if (dpiOverride <= 0 && !page.ResolutionIsStated())
         return;
-    result.SetXDPI(dpiOverride > 0 ? dpiOverride : page.GetXDPI());
-    result.SetYDPI(dpiOverride > 0 ? dpiOverride : page.GetYDPI());
+    if (dpiOverride > 0) {
+        result.SetXDPI(dpiOverride);
+        result.SetYDPI(dpiOverride);
+    } else {
+        result.SetExactResolution(page.GetExactXDPI(), page.GetExactYDPI());
+    }
 }
 
 PageStatistics MeasurePage(const CxImage &input, const CxImage &result) {

@@ -1,5 +1,6 @@
 // `trimora info FILE...`: what the imaging layer makes of each file.
 #include <cstdio>
+#include <string>
 
 #include "commands.h"
 #include "image_orientation.h"
@@ -22,12 +23,25 @@ const char *kInfoUsage =
     "Exit status: 0 when every file decoded, 1 otherwise, 2 for a usage "
     "error.\n";
 
+// Whole resolutions as they are, others to two decimals (72.5, 203.2).
+std::string DpiText(double dpi) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", dpi);
+    std::string out = text;
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.')
+        out.pop_back();
+    return out;
+}
+
 void PrintInfo(const std::string &path, const CxImage &image) {
     std::printf("%s: %s, %u x %u, %u bit%s", QuoteName(path).c_str(),
                 imaging::ImageTypeName(image.GetType()), image.GetWidth(), image.GetHeight(),
                 image.GetBpp(), image.GetBpp() == 1 ? "" : "s");
     if (image.ResolutionIsStated())
-        std::printf(", %d x %d dpi", image.GetXDPI(), image.GetYDPI());
+        std::printf(", %s x %s dpi", DpiText(image.GetExactXDPI()).c_str(),
+                    DpiText(image.GetExactYDPI()).c_str());
     else
         std::printf(", resolution unknown");
     if (image.GetOrientation() != 1)

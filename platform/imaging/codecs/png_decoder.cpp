@@ -167,13 +167,8 @@ void SetResolution(CxImage &image, const PngReader &reader) {
     int unit = 0;
     if (!png_get_pHYs(reader.png, reader.info, &x, &y, &unit) || unit != PNG_RESOLUTION_METER)
         return;
-    // Pixels per metre to dots per inch, rounded: × 0.0254.
-    auto toDpi = [](png_uint_32 perMetre) {
-        uint64_t dpi = (static_cast<uint64_t>(perMetre) * 254 + 5000) / 10000;
-        return static_cast<int32_t>(dpi > INT32_MAX ? INT32_MAX : dpi);
-    };
-    image.SetXDPI(toDpi(x));
-    image.SetYDPI(toDpi(y));
+    // Pixels per metre to dots per inch: × 0.0254, kept exact (8000 px/m is 203.2 dpi).
+    image.SetExactResolution(x * 0.0254, y * 0.0254);
 }
 
 bool ReadStraight(CxImage &image, PngReader &reader, const Plan &plan) {

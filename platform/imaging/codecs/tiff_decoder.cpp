@@ -34,7 +34,8 @@ uint64_t MaxAllocation(const CxImage &image) {
     return std::clamp(bytes, kFloor, kCeiling);
 }
 
-int32_t ToDpi(float value, uint16_t unit) {
+// Dots per inch, exactly as stated; 0 when the file states none.
+double ToDpi(float value, uint16_t unit) {
     double perInch = value;
     if (unit == RESUNIT_CENTIMETER)
         perInch *= 2.54;
@@ -42,7 +43,7 @@ int32_t ToDpi(float value, uint16_t unit) {
         return 0; // a bare aspect ratio says nothing about size: no resolution
     if (!std::isfinite(perInch) || perInch < 0.5)
         return 0;
-    return static_cast<int32_t>(std::lround(std::min(perInch, 1.0e6)));
+    return std::min(perInch, 1.0e6);
 }
 
 void ReadResolution(TIFF *tif, CxImage &image) {
@@ -56,8 +57,8 @@ void ReadResolution(TIFF *tif, CxImage &image) {
         y = x;
     if (!hasX)
         x = y;
-    image.SetXDPI(hasX || hasY ? ToDpi(x, unit) : 0);
-    image.SetYDPI(hasX || hasY ? ToDpi(y, unit) : 0);
+    if (hasX || hasY)
+        image.SetExactResolution(ToDpi(x, unit), ToDpi(y, unit));
 }
 
 // The counting stops at a directory that cannot be read (a file cut short) as quietly as

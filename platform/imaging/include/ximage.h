@@ -227,6 +227,13 @@ class CxImage {
     bool ResolutionIsStated() const { return resolutionStated_; }
     // Back to the 96 dpi default, not stated.
     void SetResolutionUnknown();
+    // The resolution as the file stated it, not rounded to whole dots per inch (72.5, or
+    // 203.2 for 80 pixels per centimetre): writers whose format can hold it keep it.
+    // SetXDPI()/SetYDPI() set it to their whole value.
+    double GetExactXDPI() const { return exactXDpi_; }
+    double GetExactYDPI() const { return exactYDpi_; }
+    // States the resolution; values below 0.5 count as none given for that axis.
+    void SetExactResolution(double xDpi, double yDpi);
 
     // ----- conversions ---------------------------------------------------------------
     // Reduces the image in place to `bpp` bits per pixel by nearest colour: each pixel
@@ -270,6 +277,8 @@ class CxImage {
     bool alphaPalette_ = false;
     int32_t xDpi_ = kDefaultDpi;
     int32_t yDpi_ = kDefaultDpi;
+    double exactXDpi_ = kDefaultDpi;
+    double exactYDpi_ = kDefaultDpi;
     uint32_t type_ = CXIMAGE_FORMAT_UNKNOWN;
     uint32_t numFrames_ = 0;
     bool frameListCut_ = false;

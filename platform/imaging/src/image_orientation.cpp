@@ -107,8 +107,8 @@ bool ApplyOrientation(CxImage &image) {
     upright.EnableTransColor(image.IsTransColorEnabled());
     upright.AlphaPaletteEnable(image.AlphaPaletteIsEnabled());
     if (image.ResolutionIsStated()) {
-        upright.SetXDPI(quarterTurn ? image.GetYDPI() : image.GetXDPI());
-        upright.SetYDPI(quarterTurn ? image.GetXDPI() : image.GetYDPI());
+        upright.SetExactResolution(quarterTurn ? image.GetExactYDPI() : image.GetExactXDPI(),
+                                   quarterTurn ? image.GetExactXDPI() : image.GetExactYDPI());
     } else {
         upright.SetResolutionUnknown();
     }

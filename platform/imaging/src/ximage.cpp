@@ -3,6 +3,8 @@
 // and drawing live in files of their own.
 #include "ximage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,6 +111,8 @@ bool CxImage::Copy(const CxImage &source, bool copyPixels, bool /*copySelection*
     alphaPalette_ = source.alphaPalette_;
     xDpi_ = source.xDpi_;
     yDpi_ = source.yDpi_;
+    exactXDpi_ = source.exactXDpi_;
+    exactYDpi_ = source.exactYDpi_;
     resolutionStated_ = source.resolutionStated_;
     orientation_ = source.orientation_;
     type_ = source.type_;
@@ -249,15 +253,33 @@ const uint8_t *CxImage::AlphaGetRow(uint32_t y) const {
 
 void CxImage::SetXDPI(int32_t dpi) {
     xDpi_ = dpi < 1 ? kDefaultDpi : dpi;
+    exactXDpi_ = xDpi_;
     resolutionStated_ = resolutionStated_ || dpi >= 1;
 }
 
 void CxImage::SetYDPI(int32_t dpi) {
     yDpi_ = dpi < 1 ? kDefaultDpi : dpi;
+    exactYDpi_ = yDpi_;
     resolutionStated_ = resolutionStated_ || dpi >= 1;
+}
+
+void CxImage::SetExactResolution(double xDpi, double yDpi) {
+    static constexpr double kMost = 1.0e6;
+    auto whole = [](double dpi) {
+        return dpi >= 0.5 && std::isfinite(dpi)
+                   ? static_cast<int32_t>(std::lround(std::min(dpi, kMost)))
+                   : 0;
+    };
+    SetXDPI(whole(xDpi));
+    SetYDPI(whole(yDpi));
+    if (whole(xDpi) > 0)
+        exactXDpi_ = std::min(xDpi, kMost);
+    if (whole(yDpi) > 0)
+        exactYDpi_ = std::min(yDpi, kMost);
 }
 
 void CxImage::SetResolutionUnknown() {
     xDpi_ = yDpi_ = kDefaultDpi;
+    exactXDpi_ = exactYDpi_ = kDefaultDpi;
     resolutionStated_ = false;
 }

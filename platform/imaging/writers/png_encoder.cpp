@@ -5,6 +5,7 @@
 // becomes pHYs. libpng's errors longjmp into WriteWithLibpng only, which owns no C++
 // object.
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -128,17 +129,18 @@ bool IsExactGreyRamp(const CxImage &image) {
     return true;
 }
 
-png_uint_32 PerMetre(int32_t dpi) {
-    return static_cast<png_uint_32>((static_cast<uint64_t>(dpi > 0 ? dpi : 96) * 10000 + 127) /
-                                    254);
+// Dots per inch to whole pixels per metre, from the exact resolution: 203.2 dpi (80 px/cm)
+// is 8000 px/m exactly.
+png_uint_32 PerMetre(double dpi) {
+    return static_cast<png_uint_32>(std::lround((dpi > 0 ? dpi : 96) / 0.0254));
 }
 
 void Describe(PngWriteJob &job, const CxImage &image) {
     job.depth = 8;
     job.rows = RowKind::Stored;
     if (image.ResolutionIsStated()) { // otherwise no pHYs: the size is unknown
-        job.xPerMetre = PerMetre(image.GetXDPI());
-        job.yPerMetre = PerMetre(image.GetYDPI());
+        job.xPerMetre = PerMetre(image.GetExactXDPI());
+        job.yPerMetre = PerMetre(image.GetExactYDPI());
     }
     if (image.AlphaIsValid()) {
         job.colourType = PNG_COLOR_TYPE_RGB_ALPHA;

@@ -256,8 +256,8 @@ bool TiffEncoder::AddPage(const CxImage &image, std::string &error) {
         SetColormap(tif, image);
     if (image.ResolutionIsStated()) { // never claim a resolution the source did not give
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.GetXDPI()));
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.GetYDPI()));
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.GetExactXDPI()));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.GetExactYDPI()));
     }
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     // The total is not known while pages are still coming; 0 says so.
