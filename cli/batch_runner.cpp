@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "colour_kept.h"
 #include "image_type_table.h"
 #include "image_writer.h"
 #include "load_failure_text.h"
@@ -44,6 +45,8 @@ imaging::ImageFileFormat WriterFormat(OutputKind kind) {
         return imaging::ImageFileFormat::Png;
     case OutputKind::Pbm:
         return imaging::ImageFileFormat::Pnm;
+    case OutputKind::Jpeg:
+        return imaging::ImageFileFormat::Jpeg;
     case OutputKind::Tiff:
     case OutputKind::Pdf:
         break;
@@ -196,10 +199,15 @@ class Batch {
         std::string error;
         const fs::path picturePath = RemovedPicturePathFor(file, job.page);
         CxImage picture(CXIMAGE_FORMAT_PNG);
+        CxImage *const pictureOut = picturePath.empty() ? nullptr : &picture;
         if (!cleaning::PreparePage(page, error) ||
-            !cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
-                                       picturePath.empty() ? nullptr : &picture, *result,
-                                       record.statistics, record.findings, error) ||
+            !(options_.pipeline.keepColour
+                  ? cleaning::RunColourKeptPipeline(page, options_.pipeline.settings, options_.dpi,
+                                                    pictureOut, *result, nullptr, record.statistics,
+                                                    record.findings, error)
+                  : cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
+                                              pictureOut, *result, record.statistics,
+                                              record.findings, error)) ||
             (!picturePath.empty() && !WriteRemovedPicture(picture, picturePath, error))) {
             Fail(file, job.page, error);
             return;
@@ -364,7 +372,9 @@ class Batch {
         std::string error;
         auto written = std::make_unique<imaging::PendingImageFile>();
         if (stop_.load() ||
-            !written->Write(image, target.string(), WriterFormat(options_.format), error)) {
+            !written->Write(image, target.string(), WriterFormat(options_.format), error,
+                            options_.jpegQuality > 0 ? options_.jpegQuality
+                                                     : imaging::kDefaultJpegQuality)) {
             Fail(file, page, stop_.load() ? "interrupted" : error);
             return;
         }

@@ -35,11 +35,18 @@ const char *CleanUsage() {
            "  -f, --format FMT     for image inputs: tiff (Group 4, default; multi-page\n"
            "                       input gives one multi-page file), png or pbm (one file\n"
            "                       per page), pdf (one PDF per input, Group 4 pages at\n"
-           "                       their physical size; 300 dpi when the image states none)\n"
+           "                       their physical size; 300 dpi when the image states none);\n"
+           "                       with --keep-color also jpeg (one file per page).\n"
            "                       A PDF input always gives a PDF (NAME.clean.pdf): the same\n"
            "                       document with each page's scan replaced by the cleaned\n"
            "                       page (Group 4); pages without one scan are kept as they\n"
            "                       are and reported. Encrypted PDFs are refused.\n"
+           "      --keep-color     keep each page's own colour or grey pixels and turn\n"
+           "                       only what the steps removed (with the soft edge of the\n"
+           "                       bands) paper white; 1-bit pages stay 1 bit. TIFF is\n"
+           "                       then Deflate and PNG lossless; pbm reduces to 1 bit. In\n"
+           "                       a PDF the scan stays untouched under a white stencil\n"
+           "      --jpeg-quality N JPEG quality from 1 to 100 for -f jpeg (default 90)\n"
            "  -g, --glob PATTERN   in folders, take only file names matching PATTERN\n"
            "                       (default: every file with a known image extension)\n"
            "  -j, --jobs N         pages worked on at once (default: one per core)\n"
@@ -86,6 +93,7 @@ const char *CleanUsage() {
            "  trimora clean book.pdf                  writes book.clean.pdf\n"
            "  trimora clean -o cleaned/ scans/        mirrors scans/ into cleaned/\n"
            "  trimora clean -f png -g '*.jpg' photos/ every JPEG, as 1-bit PNGs\n"
+           "  trimora clean --keep-color -f jpeg book/ colour kept, bands white, as JPEGs\n"
            "  find . -name '*.tif' | trimora clean -o out -\n";
 }
 
@@ -97,6 +105,8 @@ const char *OutputExtension(OutputKind kind) {
         return "pbm";
     case OutputKind::Pdf:
         return "pdf";
+    case OutputKind::Jpeg:
+        return "jpg";
     case OutputKind::Tiff:
         break;
     }
@@ -193,8 +203,10 @@ std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &ar
                 options.format = OutputKind::Pbm;
             } else if (value == "pdf") {
                 options.format = OutputKind::Pdf;
+            } else if (value == "jpeg" || value == "jpg") {
+                options.format = OutputKind::Jpeg;
             } else {
-                error = "unknown format '" + value + "' (choose tiff, png, pbm or pdf)";
+                error = "unknown format '" + value + "' (choose tiff, png, pbm, pdf or jpeg)";
                 return std::nullopt;
             }
         } else if (argument == "-j" || argument == "--jobs") {
@@ -206,6 +218,15 @@ std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &ar
                 return std::nullopt;
             }
             options.jobs = static_cast<unsigned>(jobs);
+        } else if (argument == "--jpeg-quality") {
+            unsigned long quality = 0;
+            if (!takeValue(value))
+                return std::nullopt;
+            if (!ParseUnsigned(value, 1, 100, quality)) {
+                error = "--jpeg-quality needs a whole number from 1 to 100, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.jpegQuality = static_cast<int>(quality);
         } else if (argument == "--dpi") {
             unsigned long dpi = 0;
             if (!takeValue(value))
@@ -224,6 +245,15 @@ std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &ar
             error = "unknown option " + argument;
             return std::nullopt;
         }
+    }
+    // A 1-bit page would only blur and grow as a JPEG: that format is for kept colours.
+    if (options.format == OutputKind::Jpeg && !options.pipeline.keepColour) {
+        error = "-f jpeg needs --keep-color (a 1-bit page is best as tiff, png or pbm)";
+        return std::nullopt;
+    }
+    if (options.jpegQuality != 0 && options.format != OutputKind::Jpeg) {
+        error = "--jpeg-quality applies to -f jpeg only";
+        return std::nullopt;
     }
     if (!options.help && options.inputs.empty()) {
         error = "no input given";

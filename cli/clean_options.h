@@ -10,12 +10,13 @@
 
 namespace cli {
 
-enum class OutputKind { Tiff, Png, Pbm, Pdf };
+enum class OutputKind { Tiff, Png, Pbm, Jpeg, Pdf };
 
 struct CleanOptions {
     std::vector<std::string> inputs;      // files, folders, or "-" for a list on standard input
     std::string outputDir;                // empty: next to each input
     OutputKind format = OutputKind::Tiff; // for image inputs; a PDF input gives a PDF
+    int jpegQuality = 0;                  // 0: the writer's default; only with -f jpeg
     std::string glob;                     // filter for files found in folders; empty: known types
     unsigned jobs = 0;                    // 0: one per core
     int dpi = 0;                          // 0: keep the input's resolution

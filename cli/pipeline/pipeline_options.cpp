@@ -17,6 +17,14 @@ OptionMatch ParsePipelineOption(const std::string &name,
         options.settings.peelOnly = true;
         return OptionMatch::Taken;
     }
+    if (name == "--keep-color") {
+        if (hasInlineValue) {
+            error = "option --keep-color takes no value";
+            return OptionMatch::Failed;
+        }
+        options.keepColour = true;
+        return OptionMatch::Taken;
+    }
     if (name == "--threshold") {
         if (!takeValue(value) ||
             !cleaning::ParseThreshold(value, options.settings.threshold, error))

@@ -1,6 +1,6 @@
 // The options of `trimora clean` that steer its page pipeline: --threshold, --peel-only,
-// --max-band, --show-removed and --shard. Kept apart from the general options so that the
-// pipeline's settings travel as one value.
+// --max-band, --keep-color, --show-removed and --shard. Kept apart from the general options so that
+// the pipeline's settings travel as one value.
 #ifndef TRIMORA_CLI_PIPELINE_PIPELINE_OPTIONS_H
 #define TRIMORA_CLI_PIPELINE_PIPELINE_OPTIONS_H
 
@@ -15,6 +15,7 @@ namespace cli::pipeline {
 
 struct PipelineOptions {
     cleaning::PipelineSettings settings;
+    bool keepColour = false;    // the page's own colours, the removed region white
     std::string showRemovedDir; // empty: no pictures
     std::optional<Shard> shard;
 };

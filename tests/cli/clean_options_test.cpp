@@ -38,6 +38,17 @@ TEST(CleanOptions, Defaults) {
     EXPECT_TRUE(options->outputDir.empty());
 }
 
+TEST(CleanOptions, KeepColourWithJpegOutput) {
+    std::string error;
+    auto options =
+        ParseCleanOptions({"--keep-color", "-f", "jpeg", "--jpeg-quality=75", "a.jpg"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->pipeline.keepColour);
+    EXPECT_EQ(options->format, OutputKind::Jpeg);
+    EXPECT_EQ(options->jpegQuality, 75);
+    EXPECT_STREQ(cli::OutputExtension(options->format), "jpg");
+}
+
 TEST(CleanOptions, HelpNeedsNoInput) {
     std::string error;
     auto options = ParseCleanOptions({"--help"}, error);
@@ -58,14 +69,20 @@ TEST_P(CleanOptionErrors, AreRefusedWithAMessage) {
     EXPECT_NE(error.find(GetParam().messagePart), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CleanOptionErrors,
-                         testing::Values(BadCase{{}, "no input"}, BadCase{{"-o"}, "needs a value"},
-                                         BadCase{{"a.tif", "--format", "gif"}, "unknown format"},
-                                         BadCase{{"a.tif", "-j", "0"}, "--jobs"},
-                                         BadCase{{"a.tif", "--jobs=two"}, "--jobs"},
-                                         BadCase{{"a.tif", "--dpi", "-5"}, "--dpi"},
-                                         BadCase{{"a.tif", "--frobnicate"}, "unknown option"},
-                                         BadCase{{"a.tif", "--overwrite=yes"}, "takes no value"},
-                                         BadCase{{"a.tif", "-o", ""}, "must not be empty"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CleanOptionErrors,
+    testing::Values(BadCase{{}, "no input"}, BadCase{{"-o"}, "needs a value"},
+                    BadCase{{"a.tif", "--format", "gif"}, "unknown format"},
+                    BadCase{{"a.tif", "-j", "0"}, "--jobs"},
+                    BadCase{{"a.tif", "--jobs=two"}, "--jobs"},
+                    BadCase{{"a.tif", "--dpi", "-5"}, "--dpi"},
+                    BadCase{{"a.tif", "--frobnicate"}, "unknown option"},
+                    BadCase{{"a.tif", "--overwrite=yes"}, "takes no value"},
+                    BadCase{{"a.tif", "-o", ""}, "must not be empty"},
+                    BadCase{{"a.tif", "-f", "jpeg"}, "needs --keep-color"},
+                    BadCase{{"a.tif", "--keep-color", "--jpeg-quality", "80"}, "-f jpeg only"},
+                    BadCase{{"a.tif", "--keep-color", "-f", "jpeg", "--jpeg-quality", "0"},
+                            "--jpeg-quality"},
+                    BadCase{{"a.tif", "--keep-color=yes"}, "takes no value"}));
 
 } // namespace

@@ -18,3 +18,18 @@ cp "$sample" "$work/page.bmp"
 "$program" clean -q "$work/page.bmp"
 [ -s "$work/page.clean.tif" ] || { echo "installed_program_test: no output written"; exit 1; }
 "$program" info "$work/page.clean.tif"
+
+# The OCRmyPDF plugin lands where Debian's python3 looks for the prefix, and finds the
+# trimora installed beside it before any on PATH.
+if [ -x /usr/bin/python3 ]; then
+  module=$(ls "$prefix"/lib/python3*/dist-packages/trimora_ocrmypdf.py)
+  found=$(cd "$work" && PATH=/usr/bin:/bin /usr/bin/python3 -c \
+    'import sys; sys.path.insert(0, sys.argv[1]); import trimora_ocrmypdf as m; print(m.trimora_program())' \
+    "$(dirname "$module")")
+  [ "$found" = "$(realpath "$program")" ] ||
+    { echo "installed_program_test: the plugin found '$found', not $program"; exit 1; }
+  if /usr/bin/python3 -c 'import ocrmypdf' 2>/dev/null; then
+    PYTHONPATH=$(dirname "$module") ocrmypdf --plugin trimora_ocrmypdf --help | grep -q -- --trimora-max-band ||
+      { echo "installed_program_test: ocrmypdf --plugin trimora_ocrmypdf has no --trimora-max-band"; exit 1; }
+  fi
+fi

@@ -1,4 +1,4 @@
-// Saving images: PNG, TIFF (Group 4 for 1 bit, LZW otherwise; several pages in one file),
+// Saving images: PNG, TIFF (Group 4 for 1 bit, Deflate otherwise; several pages in one file),
 // BMP, PNM (PBM/PGM/PPM) and JPEG, chosen by the output file's extension. Every write
 // goes to a temporary file in the target's folder and is renamed over the target only
 // when complete, so a failed or interrupted write never leaves the target empty,
@@ -18,14 +18,18 @@ namespace imaging {
 
 enum class ImageFileFormat { Png, Tiff, Bmp, Pnm, Jpeg };
 
+// The JPEG quality (1 to 100) used unless a caller asks for another.
+inline constexpr int kDefaultJpegQuality = 90;
+
 // The format named by the path's extension (case-insensitive): png; tif, tiff; bmp;
 // pbm, pgm, ppm, pnm; jpg, jpeg. Nothing for any other extension.
 std::optional<ImageFileFormat> ImageFormatForPath(std::string_view path);
 
 // Writes `image` to `path` in `format`, atomically. On failure gives false and a message
-// that names the reason; the target is then as it was before.
+// that names the reason; the target is then as it was before. `jpegQuality` matters only
+// for JPEG.
 bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error);
+               std::string &error, int jpegQuality = kDefaultJpegQuality);
 // The same with the format taken from the extension.
 bool SaveImage(const CxImage &image, const std::string &path, std::string &error);
 
@@ -62,7 +66,7 @@ class PendingImageFile {
 
     // Encodes `image` in `format` into the temporary file for `path` and syncs it.
     bool Write(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error);
+               std::string &error, int jpegQuality = kDefaultJpegQuality);
     bool Publish(std::string &error);
     void Discard();
 

@@ -10,8 +10,6 @@ namespace imaging {
 
 namespace {
 
-constexpr int kJpegQuality = 90;
-
 // The Netpbm kind a file name asks for: .pbm, .pgm and .ppm name one; .pnm leaves it to
 // the image.
 PnmKind PnmKindForPath(const std::string &path) {
@@ -27,7 +25,7 @@ PnmKind PnmKindForPath(const std::string &path) {
 }
 
 bool Encode(const CxImage &image, ImageFileFormat format, const std::string &path, std::FILE *file,
-            std::string &error) {
+            int jpegQuality, std::string &error) {
     switch (format) {
     case ImageFileFormat::Png:
         return EncodePng(image, file, error);
@@ -36,7 +34,7 @@ bool Encode(const CxImage &image, ImageFileFormat format, const std::string &pat
     case ImageFileFormat::Pnm:
         return EncodePnm(image, file, error, PnmKindForPath(path));
     case ImageFileFormat::Jpeg:
-        return EncodeJpeg(image, file, kJpegQuality, error);
+        return EncodeJpeg(image, file, jpegQuality, error);
     case ImageFileFormat::Tiff: {
         TiffEncoder tiff(file);
         return tiff.AddPage(image, error) && tiff.Finish(error);
@@ -72,14 +70,14 @@ namespace {
 
 // Encodes into `file`, left finished but not yet renamed over its target.
 bool WriteFinished(const CxImage &image, const std::string &path, ImageFileFormat format,
-                   AtomicFile &file, std::string &error) {
+                   int jpegQuality, AtomicFile &file, std::string &error) {
     if (!image.IsValid()) {
         error = "the image holds no pixels";
         return false;
     }
     if (!file.Open(path, error))
         return false;
-    if (!Encode(image, format, path, file.stream(), error)) {
+    if (!Encode(image, format, path, file.stream(), jpegQuality, error)) {
         file.Abort();
         return false;
     }
@@ -89,9 +87,9 @@ bool WriteFinished(const CxImage &image, const std::string &path, ImageFileForma
 } // namespace
 
 bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error) {
+               std::string &error, int jpegQuality) {
     AtomicFile file;
-    return WriteFinished(image, path, format, file, error) && file.Commit(error);
+    return WriteFinished(image, path, format, jpegQuality, file, error) && file.Commit(error);
 }
 
 bool SaveImage(const CxImage &image, const std::string &path, std::string &error) {
@@ -165,8 +163,8 @@ PendingImageFile::PendingImageFile() : state_(std::make_unique<State>()) {}
 PendingImageFile::~PendingImageFile() = default;
 
 bool PendingImageFile::Write(const CxImage &image, const std::string &path, ImageFileFormat format,
-                             std::string &error) {
-    return WriteFinished(image, path, format, state_->file, error);
+                             std::string &error, int jpegQuality) {
+    return WriteFinished(image, path, format, jpegQuality, state_->file, error);
 }
 
 bool PendingImageFile::Publish(std::string &error) {

@@ -1,7 +1,8 @@
 // TiffEncoder: pages appended one by one to a TIFF on an open stream. 1-bit pages are
-// CCITT Group 4 (min-is-white), grey palettes 8-bit grey, other palettes LZW palette
-// images, 24-bit pages LZW RGB with horizontal differencing and alpha as an unassociated
-// extra sample. Every page carries its resolution in dots per inch and its page number.
+// CCITT Group 4 (min-is-white); grey palettes 8-bit grey, other palettes palette images,
+// 24-bit pages RGB with horizontal differencing and alpha as an unassociated extra sample,
+// all Deflate (lossless, and smaller than LZW on scans). Every page carries its resolution in dots
+// per inch and its page number.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -162,8 +163,8 @@ void SetLayoutTags(TIFF *tif, const CxImage &image, PageKind kind) {
         }
         break;
     }
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    // The predictor belongs to the codec, so it can only be set once LZW is chosen.
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    // The predictor belongs to the codec, so it can only be set once the codec is chosen.
     if (kind == PageKind::Rgb || kind == PageKind::Rgba)
         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));

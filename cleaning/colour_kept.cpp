@@ -1,0 +1,179 @@
+// The region the border steps removed, and the page in its own colours with that region
+// painted white; see colour_kept.h.
+#include "colour_kept.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "library_peeling.h"
+
+namespace cleaning {
+
+namespace {
+
+// Holes in the region up to this share of an inch across (a light speck inside a band, a
+// notch between two fragments) are whitened with it; the page inside a band that runs all
+// round is a hole too, and far larger.
+constexpr int kHoleInchDivisor = 4;
+constexpr int kUnstatedDpi = 300;
+
+int DpiOf(const CxImage &page) {
+    return page.ResolutionIsStated() ? page.GetXDPI() : 0;
+}
+
+// Calls `paint(x, y)` for every set pixel of a 1-bit PIX.
+template <class Paint> void ForEachSetPixel(PIX *pix, Paint paint) {
+    const int width = pixGetWidth(pix);
+    const int height = pixGetHeight(pix);
+    const int words = pixGetWpl(pix);
+    const l_uint32 *data = pixGetData(pix);
+    for (int y = 0; y < height; ++y) {
+        const l_uint32 *line = data + static_cast<size_t>(y) * static_cast<size_t>(words);
+        for (int w = 0; w < words; ++w) {
+            l_uint32 word = line[w];
+            while (word != 0) {
+                const int bit = std::countl_zero(word);
+                word &= ~(0x80000000u >> bit);
+                const int x = 32 * w + bit;
+                if (x < width)
+                    paint(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            }
+        }
+    }
+}
+
+int Brightness(RGBQUAD c) {
+    return c.rgbRed + c.rgbGreen + c.rgbBlue;
+}
+
+// The palette entry that is paper white: the lighter one of a 1-bit page, pure white
+// otherwise; -1 when a deeper palette has no white.
+int WhiteIndex(const CxImage &page) {
+    if (page.GetBpp() == 1)
+        return Brightness(page.GetPaletteColor(1)) > Brightness(page.GetPaletteColor(0)) ? 1 : 0;
+    for (uint32_t i = 0; i < page.GetNumColors(); ++i)
+        if (Brightness(page.GetPaletteColor(i)) == 3 * 255)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// A palette page as 24-bit colour, everything else about it kept.
+bool ExpandToColour(CxImage &page) {
+    CxImage colour(page.GetType());
+    if (colour.Create(page.GetWidth(), page.GetHeight(), 24, page.GetType()) == nullptr)
+        return false;
+    for (uint32_t y = 0; y < page.GetHeight(); ++y) {
+        uint8_t *row = colour.GetRow(y);
+        for (uint32_t x = 0; x < page.GetWidth(); ++x) {
+            const RGBQUAD c = page.GetPixelColor(x, y);
+            row[3 * x] = c.rgbBlue;
+            row[3 * x + 1] = c.rgbGreen;
+            row[3 * x + 2] = c.rgbRed;
+        }
+    }
+    CarryResolution(page, colour, 0);
+    colour.SetOrientation(page.GetOrientation());
+    return page.Copy(colour);
+}
+
+} // namespace
+
+int RegionGrowth(int dpi) {
+    return std::max(2, ((dpi > 0 ? dpi : kUnstatedDpi) + 50) / 100);
+}
+
+PixPtr RemovedRegionPix(PIX *before, PIX *after, int growth) {
+    PixPtr removed(pixSubtract(nullptr, before, after));
+    if (!removed)
+        return nullptr;
+    const int side = 2 * std::max(0, growth) + 1;
+    PixPtr region(pixDilateBrick(nullptr, removed.get(), side, side));
+    if (!region)
+        return nullptr;
+    // Small holes go with the region. Every hole is found (as set pixels), so the large
+    // ones (the page itself, inside bands on all sides) are left out by size.
+    PixPtr holes(pixHolesByFilling(region.get(), 4));
+    if (!holes)
+        return nullptr;
+    const int limit = std::max(1, (growth * 100) / kHoleInchDivisor);
+    PixPtr smallHoles(
+        pixSelectBySize(holes.get(), limit, limit, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
+    if (!smallHoles || !pixOr(region.get(), region.get(), smallHoles.get()))
+        return nullptr;
+    // Kept ink and its own soft edge stay as scanned; what was removed always goes.
+    PixPtr guard(pixDilateBrick(nullptr, after, 3, 3));
+    if (!guard || !pixSubtract(region.get(), region.get(), guard.get()) ||
+        !pixOr(region.get(), region.get(), removed.get()))
+        return nullptr;
+    return region;
+}
+
+bool RemovedRegion(const CxImage &before, const CxImage &after, CxImage &mask) {
+    if (before.GetWidth() != after.GetWidth() || before.GetHeight() != after.GetHeight())
+        return false;
+    SilenceLeptonica();
+    PixPtr dark = DarkPixelsOf(before);
+    PixPtr kept = DarkPixelsOf(after);
+    if (!dark || !kept)
+        return false;
+    PixPtr region = RemovedRegionPix(dark.get(), kept.get(), RegionGrowth(DpiOf(before)));
+    if (!region || !StoreDarkPixels(region.get(), mask))
+        return false;
+    CarryResolution(before, mask, 0);
+    return true;
+}
+
+bool PaintRegionWhite(CxImage &page, PIX *region) {
+    if (!page.IsValid() || static_cast<uint32_t>(pixGetWidth(region)) != page.GetWidth() ||
+        static_cast<uint32_t>(pixGetHeight(region)) != page.GetHeight())
+        return false;
+    if (page.GetBpp() == 24) {
+        ForEachSetPixel(region, [&](uint32_t x, uint32_t y) {
+            std::fill_n(page.GetRow(y) + 3 * static_cast<size_t>(x), 3, uint8_t{255});
+        });
+        return true;
+    }
+    int white = WhiteIndex(page);
+    if (white < 0) {
+        if (!ExpandToColour(page))
+            return false;
+        return PaintRegionWhite(page, region);
+    }
+    const auto index = static_cast<uint8_t>(white);
+    if (page.GetBpp() == 8)
+        ForEachSetPixel(region, [&](uint32_t x, uint32_t y) { page.GetRow(y)[x] = index; });
+    else
+        ForEachSetPixel(region, [&](uint32_t x, uint32_t y) { page.SetPixelIndex(x, y, index); });
+    return true;
+}
+
+bool RunColourKeptPipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
+                           CxImage *removedPicture, CxImage &kept, CxImage *region,
+                           PageStatistics &statistics, PageFindings &findings, std::string &error) {
+    // The prepared page as it is, before the steps reduce it to 1 bit.
+    if (!kept.Copy(page)) {
+        error = "out of memory while keeping the page's colours";
+        return false;
+    }
+    CxImage result;
+    if (!RunPagePipeline(page, settings, dpiOverride, removedPicture, result, statistics, findings,
+                         error))
+        return false;
+    SilenceLeptonica();
+    PixPtr before = DarkPixelsOf(page);
+    PixPtr after = DarkPixelsOf(result);
+    PixPtr whiten;
+    if (before && after)
+        whiten = RemovedRegionPix(before.get(), after.get(), RegionGrowth(DpiOf(page)));
+    if (!whiten || !PaintRegionWhite(kept, whiten.get()) ||
+        (region != nullptr && !StoreDarkPixels(whiten.get(), *region))) {
+        error = "out of memory while whitening the removed region";
+        return false;
+    }
+    if (region != nullptr)
+        CarryResolution(page, *region, dpiOverride);
+    CarryResolution(page, kept, dpiOverride);
+    return true;
+}
+
+} // namespace cleaning

@@ -1,0 +1,217 @@
+// Colour kept, on drawn pages with a band whose edge fades through grey (as a scanner
+// blurs it), a light speck inside the band and ink near it: the page keeps its own colour,
+// grey or 1-bit pixels everywhere outside the removed region, the region is white (band,
+// soft edge and speck), the ink is untouched and the region grows no further than a few
+// pixels into the page.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "case_name.h"
+#include "colour_kept.h"
+#include "page_pipeline.h"
+#include "ximage.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 300;
+constexpr uint32_t kHeight = 400;
+constexpr int kDpi = 100;
+constexpr uint32_t kBandLeft = 30; // columns of the left band
+constexpr uint32_t kBandTop = 25;  // rows of the top band
+constexpr uint32_t kSoftEdge = 2;  // grey pixels beyond each band
+
+enum Kind { kPaper, kBand, kSoft, kSpeck, kInk };
+
+Kind KindAt(uint32_t x, uint32_t y) {
+    if (x >= 10 && x < 13 && y >= 100 && y < 103)
+        return kSpeck;
+    if (x < kBandLeft || y < kBandTop)
+        return kBand;
+    if (x < kBandLeft + kSoftEdge || y < kBandTop + kSoftEdge)
+        return kSoft;
+    // Strokes like letters: one 8 pixels from the band, the rest a grid inside the page.
+    const bool nearBand = x >= kBandLeft + 8 && x < kBandLeft + 10 && y >= 100 && y < 112;
+    const bool letters = x >= 60 && x < 260 && y >= 60 && y < 360 && x % 10 < 2 && y % 20 < 12;
+    return nearBand || letters ? kInk : kPaper;
+}
+
+// Each pixel a little different, so that "unchanged" means the very pixel.
+RGBQUAD ColourOf(Kind kind, uint32_t x, uint32_t y) {
+    const auto grain = static_cast<uint8_t>((x * 7 + y * 3) % 12);
+    switch (kind) {
+    case kBand:
+        return MakeRGBQuad(20 + grain, 18 + grain, 16 + grain);
+    case kSoft:
+        return MakeRGBQuad(175 + grain, 170 + grain, 160 + grain);
+    case kSpeck:
+        return MakeRGBQuad(205, 200, 190);
+    case kInk:
+        return MakeRGBQuad(30 + grain, 30, 90);
+    case kPaper:
+        break;
+    }
+    return MakeRGBQuad(240 + grain, 234 + grain, 218 + grain);
+}
+
+enum class Depth { Colour, Grey, OneBit };
+
+struct PageCase {
+    const char *name;
+    Depth depth;
+};
+
+void DrawPage(Depth depth, CxImage &page) {
+    const uint32_t bpp = depth == Depth::Colour ? 24 : depth == Depth::Grey ? 8 : 1;
+    ASSERT_NE(page.Create(kWidth, kHeight, bpp, CXIMAGE_FORMAT_PNG), nullptr);
+    if (depth == Depth::Grey)
+        page.SetGrayPalette();
+    if (depth == Depth::OneBit) { // black at 0, as many scanners write it
+        page.SetPaletteColor(0, MakeRGBQuad(0, 0, 0));
+        page.SetPaletteColor(1, MakeRGBQuad(255, 255, 255));
+    }
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const Kind kind = KindAt(x, y);
+            const RGBQUAD c = ColourOf(kind, x, y);
+            if (depth == Depth::Colour) {
+                uint8_t *pixel = page.GetRow(y) + 3 * x;
+                pixel[0] = c.rgbBlue;
+                pixel[1] = c.rgbGreen;
+                pixel[2] = c.rgbRed;
+            } else if (depth == Depth::Grey) {
+                page.SetPixelIndex(
+                    x, y,
+                    static_cast<uint8_t>((77 * c.rgbRed + 150 * c.rgbGreen + 29 * c.rgbBlue) >> 8));
+            } else {
+                page.SetPixelIndex(x, y, kind == kBand || kind == kInk ? 0 : 1);
+            }
+        }
+    page.SetXDPI(kDpi);
+    page.SetYDPI(kDpi);
+}
+
+bool Same(RGBQUAD a, RGBQUAD b) {
+    return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+}
+
+bool White(RGBQUAD c) {
+    return c.rgbRed == 255 && c.rgbGreen == 255 && c.rgbBlue == 255;
+}
+
+bool InRegion(const CxImage &mask, uint32_t x, uint32_t y) {
+    return mask.GetPixelColor(x, y).rgbRed == 0;
+}
+
+class ColourKept : public testing::TestWithParam<PageCase> {};
+
+TEST_P(ColourKept, KeepsThePageAndWhitensOnlyTheRemovedRegion) {
+    CxImage page, input, kept, region;
+    DrawPage(GetParam().depth, page);
+    ASSERT_TRUE(input.Copy(page));
+    cleaning::PageStatistics statistics;
+    cleaning::PageFindings findings;
+    std::string error;
+    ASSERT_TRUE(cleaning::RunColourKeptPipeline(page, {}, 0, nullptr, kept, &region, statistics,
+                                                findings, error))
+        << error;
+
+    ASSERT_EQ(kept.GetBpp(), input.GetBpp());
+    ASSERT_EQ(kept.GetWidth(), kWidth);
+    ASSERT_EQ(kept.GetHeight(), kHeight);
+    EXPECT_EQ(kept.GetXDPI(), kDpi);
+    ASSERT_EQ(region.GetBpp(), 1u);
+    const uint32_t reach = kSoftEdge + static_cast<uint32_t>(cleaning::RegionGrowth(kDpi)) + 1;
+    uint64_t changedOutside = 0, darkInside = 0, inkTaken = 0, bandLeft = 0, tooDeep = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const Kind kind = KindAt(x, y);
+            const RGBQUAD out = kept.GetPixelColor(x, y);
+            if (InRegion(region, x, y)) {
+                darkInside += !White(out);
+                inkTaken += kind == kInk;
+                tooDeep += x >= kBandLeft + reach && y >= kBandTop + reach;
+            } else {
+                changedOutside += !Same(out, input.GetPixelColor(x, y));
+            }
+            if (kind == kBand || kind == kSoft || kind == kSpeck)
+                bandLeft += !White(out);
+        }
+    EXPECT_EQ(changedOutside, 0u) << "pixels outside the region changed";
+    EXPECT_EQ(darkInside, 0u) << "pixels inside the region not white";
+    EXPECT_EQ(inkTaken, 0u) << "ink inside the region";
+    EXPECT_EQ(bandLeft, 0u) << "band, soft edge or speck left";
+    EXPECT_EQ(tooDeep, 0u) << "region reaching into the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ColourKept,
+                         testing::Values(PageCase{"colour", Depth::Colour},
+                                         PageCase{"grey", Depth::Grey},
+                                         PageCase{"one_bit", Depth::OneBit}),
+                         testsupport::CaseName());
+
+TEST(ColourKept, OneBitPageIsTheCleanedPageInItsOwnColours) {
+    CxImage page, copy, kept, cleaned;
+    DrawPage(Depth::OneBit, page);
+    ASSERT_TRUE(copy.Copy(page));
+    cleaning::PageStatistics statistics;
+    cleaning::PageFindings findings;
+    std::string error;
+    ASSERT_TRUE(cleaning::RunColourKeptPipeline(page, {}, 0, nullptr, kept, nullptr, statistics,
+                                                findings, error));
+    ASSERT_TRUE(
+        cleaning::RunPagePipeline(copy, {}, 0, nullptr, cleaned, statistics, findings, error));
+    EXPECT_TRUE(Same(kept.GetPaletteColor(0), MakeRGBQuad(0, 0, 0)));
+    uint64_t differ = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            differ += Same(kept.GetPixelColor(x, y), cleaned.GetPixelColor(x, y)) ? 0 : 1;
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST(ColourKept, RegionFromTheOneBitPagesIsTheOnePainted) {
+    CxImage page, kept, painted, mask, result;
+    DrawPage(Depth::Colour, page);
+    cleaning::PageStatistics statistics;
+    cleaning::PageFindings findings;
+    std::string error;
+    ASSERT_TRUE(cleaning::RunColourKeptPipeline(page, {}, 0, nullptr, kept, &painted, statistics,
+                                                findings, error));
+    // What a PDF writer does: the steps, then the region from their two 1-bit pages.
+    DrawPage(Depth::Colour, page);
+    ASSERT_TRUE(
+        cleaning::RunPagePipeline(page, {}, 0, nullptr, result, statistics, findings, error));
+    ASSERT_TRUE(cleaning::RemovedRegion(page, result, mask));
+    ASSERT_EQ(mask.GetBpp(), 1u);
+    EXPECT_TRUE(Same(mask.GetPaletteColor(1), MakeRGBQuad(0, 0, 0)));
+    EXPECT_EQ(mask.GetXDPI(), kDpi);
+    uint64_t differ = 0, whitened = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            differ += InRegion(mask, x, y) != InRegion(painted, x, y);
+            whitened += InRegion(mask, x, y);
+        }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(whitened, uint64_t{kBandLeft} * kHeight);
+}
+
+TEST(ColourKept, PalettePageWithoutWhiteBecomesColour) {
+    CxImage page, kept;
+    ASSERT_NE(page.Create(kWidth, kHeight, 8, CXIMAGE_FORMAT_PNG), nullptr);
+    for (uint32_t i = 0; i < 256; ++i) // the band, and entries never used
+        page.SetPaletteColor(i, MakeRGBQuad(20, 20, 30));
+    page.SetPaletteColor(1, MakeRGBQuad(235, 225, 200)); // paper
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            page.GetRow(y)[x] = KindAt(x, y) == kBand ? 0 : 1;
+    cleaning::PageStatistics statistics;
+    cleaning::PageFindings findings;
+    std::string error;
+    ASSERT_TRUE(cleaning::RunColourKeptPipeline(page, {}, 0, nullptr, kept, nullptr, statistics,
+                                                findings, error));
+    ASSERT_EQ(kept.GetBpp(), 24u);
+    EXPECT_TRUE(White(kept.GetPixelColor(5, 200)));
+    EXPECT_TRUE(Same(kept.GetPixelColor(150, 200), MakeRGBQuad(235, 225, 200)));
+}
+
+} // namespace
