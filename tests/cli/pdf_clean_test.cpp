@@ -411,3 +411,36 @@ TEST(CleanToPdf, ImageInputsBecomePdfsAtTheirPhysicalSize) {
 }
 
 } // namespace
+
+namespace {
+
+// `-f pdf --keep-color`: an image input's page is stored losslessly in its own grey, the
+// same pixels as the PNG output of the same options.
+TEST(CleanToPdf, KeptColoursAreStoredLosslessly) {
+    const fs::path folder = FreshFolder("format-keep");
+    CxImage page;
+    MakePage(page, 8, 2);
+    testsupport::scans::SaveScan(page, folder / "scan.png");
+    auto run = RunTool({"clean", "--keep-color", "-f", "pdf", "-o", (folder / "pdf").string(),
+                        (folder / "scan.png").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunTool({"clean", "--keep-color", "-f", "png", "-o", (folder / "png").string(),
+                   (folder / "scan.png").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Command extract = Shell("pdfimages -png " + Quote(folder / "pdf" / "scan.pdf") + " " +
+                            Quote(folder / "stored"));
+    ASSERT_EQ(extract.status, 0) << extract.output;
+    CxImage stored, expected;
+    ASSERT_TRUE(stored.Load((folder / "stored-000.png").c_str(), CXIMAGE_FORMAT_PNG));
+    ASSERT_TRUE(expected.Load((folder / "png" / "scan.png").c_str(), CXIMAGE_FORMAT_PNG));
+    ASSERT_EQ(stored.GetWidth(), expected.GetWidth());
+    ASSERT_EQ(stored.GetHeight(), expected.GetHeight());
+    for (uint32_t y = 0; y < stored.GetHeight(); ++y)
+        for (uint32_t x = 0; x < stored.GetWidth(); ++x)
+            ASSERT_EQ(stored.GetPixelColor(x, y).rgbGreen, expected.GetPixelColor(x, y).rgbGreen)
+                << x << "," << y;
+    EXPECT_NE(Shell("pdfimages -list " + Quote(folder / "pdf" / "scan.pdf")).output.find(" gray "),
+              std::string::npos);
+}
+
+} // namespace
