@@ -2,6 +2,7 @@
 #include "border_finishing.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "pix_bridge.h"
@@ -112,13 +113,61 @@ std::vector<Stretch> BandStretches(const std::vector<int> &depth, const Judge &j
     return band;
 }
 
+} // namespace
+
+bool RegionSpansZone(PIX *page, const BOX &zone, bool across) {
+    // A search from the dark pixels on the first end, through dark pixels inside the zone
+    // only, that stops at the first one on the other end. It visits the regions touching
+    // the first end, where finding every region of the zone (pixConnComp) would visit all
+    // the text standing in it.
+    const int width = pixGetWidth(page), height = pixGetHeight(page);
+    if (zone.w <= 0 || zone.h <= 0 || zone.x < 0 || zone.y < 0 || zone.x + zone.w > width ||
+        zone.y + zone.h > height)
+        return false;
+    const int words = pixGetWpl(page);
+    const l_uint32 *data = pixGetData(page);
+    auto dark = [&](int x, int y) {
+        return GET_DATA_BIT(data + static_cast<size_t>(zone.y + y) * words, zone.x + x) != 0;
+    };
+    std::vector<uint64_t> seen((static_cast<size_t>(zone.w) * zone.h + 63) / 64, 0);
+    auto visit = [&](int x, int y) {
+        const size_t i = static_cast<size_t>(y) * zone.w + x;
+        const bool first = (seen[i / 64] >> (i % 64) & 1) == 0;
+        seen[i / 64] |= uint64_t{1} << (i % 64);
+        return first;
+    };
+    std::vector<std::pair<int, int>> pending;
+    const int ends = across ? zone.h : zone.w;
+    for (int i = 0; i < ends; ++i) {
+        const int x = across ? 0 : i, y = across ? i : 0;
+        if (dark(x, y) && visit(x, y))
+            pending.emplace_back(x, y);
+    }
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (across ? x == zone.w - 1 : y == zone.h - 1)
+            return true;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < zone.w && ny < zone.h && dark(nx, ny) &&
+                    visit(nx, ny))
+                    pending.emplace_back(nx, ny);
+            }
+    }
+    return false;
+}
+
+namespace {
+
 // A dark strip that runs from one edge's frame to the opposite one, close to a third edge
 // (a book's page edges, the shadow beside a page), is a band of that third edge that a
 // light gap kept from meeting its frame, if it is on average at least a quarter of
 // `thickest` thick (a printed rule is thinner). Each edge's zone, between its frame and its
 // limit, is searched only when both opposite frame lines hold something dark there.
 void TakeEdgeStrips(PIX *page, const PerEdge<uint32_t> &frame, const PerEdge<uint32_t> &limit,
-                    int thickest, PIX *taken, PerEdge<uint32_t> &reach) {
+                    int thickest, uint64_t &taken, PerEdge<uint32_t> &reach) {
     const int width = pixGetWidth(page);
     const int height = pixGetHeight(page);
     const int innerLeft = static_cast<int>(frame[kLeft]);
@@ -147,6 +196,8 @@ void TakeEdgeStrips(PIX *page, const PerEdge<uint32_t> &frame, const PerEdge<uin
         boxDestroy(&endB);
         if (countA == 0 || countB == 0)
             continue;
+        if (!RegionSpansZone(page, BOX{zoneX, zoneY, zoneW, zoneH, 0}, across))
+            continue;
         BOX *zoneBox = boxCreate(zoneX, zoneY, zoneW, zoneH);
         PixPtr zone(pixClipRectangle(page, zoneBox, nullptr));
         boxDestroy(&zoneBox);
@@ -174,7 +225,7 @@ void TakeEdgeStrips(PIX *page, const PerEdge<uint32_t> &frame, const PerEdge<uin
             pixCountPixels(region.get(), &dark, nullptr);
             if (4 * dark < thickest * (across ? w : h))
                 continue;
-            pixRasterop(taken, zoneX + x, zoneY + y, w, h, PIX_PAINT, region.get(), 0, 0);
+            taken += static_cast<uint64_t>(dark); // still on the page, so not yet taken
             pixRasterop(page, zoneX + x, zoneY + y, w, h, PIX_SUBTRACT, region.get(), 0, 0);
             const uint32_t strip = edge == kTop      ? static_cast<uint32_t>(zoneY + y + h)
                                    : edge == kBottom ? static_cast<uint32_t>(height - zoneY - y)
@@ -194,16 +245,48 @@ int BandAllowance(int width, int height) {
 }
 
 PerEdge<uint32_t> WhiteBands(PIX *page) {
-    const auto width = static_cast<uint32_t>(pixGetWidth(page));
-    const auto height = static_cast<uint32_t>(pixGetHeight(page));
-    l_int32 top = 0, bottom = 0, left = 0, right = 0;
-    if (pixScanForForeground(page, nullptr, L_FROM_TOP, &top) != 0)
-        return {height, height, width, width};
-    pixScanForForeground(page, nullptr, L_FROM_BOT, &bottom);
-    pixScanForForeground(page, nullptr, L_FROM_LEFT, &left);
-    pixScanForForeground(page, nullptr, L_FROM_RIGHT, &right);
-    return {static_cast<uint32_t>(top), height - 1 - static_cast<uint32_t>(bottom),
-            static_cast<uint32_t>(left), width - 1 - static_cast<uint32_t>(right)};
+    // A word at a time: the rows from the top and bottom until one holds anything, and in
+    // the rows between, each row's first and last dark word.
+    const int width = pixGetWidth(page), height = pixGetHeight(page);
+    const int words = pixGetWpl(page);
+    const l_uint32 *data = pixGetData(page);
+    const l_uint32 lastMask = width % 32 ? ~(0xFFFFFFFFu >> (width % 32)) : 0xFFFFFFFFu;
+    auto row = [&](int y) { return data + static_cast<size_t>(y) * words; };
+    auto word = [&](const l_uint32 *line, int w) {
+        return w == words - 1 ? line[w] & lastMask : line[w];
+    };
+    auto blank = [&](int y) {
+        const l_uint32 *line = row(y);
+        for (int w = 0; w < words; ++w)
+            if (word(line, w) != 0)
+                return false;
+        return true;
+    };
+    int top = 0;
+    while (top < height && blank(top))
+        ++top;
+    if (top == height)
+        return {static_cast<uint32_t>(height), static_cast<uint32_t>(height),
+                static_cast<uint32_t>(width), static_cast<uint32_t>(width)};
+    int bottom = height - 1;
+    while (blank(bottom))
+        --bottom;
+    int left = width, right = -1; // the leftmost and rightmost dark pixel
+    for (int y = top; y <= bottom; ++y) {
+        const l_uint32 *line = row(y);
+        int w = 0;
+        while (w < words && w * 32 <= left && word(line, w) == 0)
+            ++w;
+        if (w < words && w * 32 <= left)
+            left = std::min(left, w * 32 + std::countl_zero(word(line, w)));
+        w = words - 1;
+        while (w >= 0 && w * 32 + 31 >= right && word(line, w) == 0)
+            --w;
+        if (w >= 0 && w * 32 + 31 >= right)
+            right = std::max(right, w * 32 + 31 - std::countr_zero(word(line, w)));
+    }
+    return {static_cast<uint32_t>(top), static_cast<uint32_t>(height - 1 - bottom),
+            static_cast<uint32_t>(left), static_cast<uint32_t>(width - 1 - right)};
 }
 
 FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_t> &limit) {
@@ -213,11 +296,6 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     l_int32 empty = 1;
     if (pixZero(peeled, &empty) != 0 || empty)
         return outcome;
-    PixPtr taken(pixCreate(width, height, 1));
-    if (!taken) {
-        outcome.failed = true;
-        return outcome;
-    }
     // Everything dark still joined to what the peeling cleared starts right at the white
     // frame it left.
     const PerEdge<uint32_t> frame = WhiteBands(peeled);
@@ -228,7 +306,6 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
     // only became reachable (the corner where two bands overlap).
     const int words = pixGetWpl(peeled);
     l_uint32 *data = pixGetData(peeled);
-    l_uint32 *takenData = pixGetData(taken.get());
     struct Found {
         EdgeView view;
         std::vector<int> depth;
@@ -254,7 +331,7 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
                         l_uint32 *line = data + static_cast<size_t>(y) * words;
                         if (GET_DATA_BIT(line, x)) {
                             CLEAR_DATA_BIT(line, x);
-                            SET_DATA_BIT(takenData + static_cast<size_t>(y) * words, x);
+                            ++outcome.removed;
                         }
                     }
                     const Edge edge = f.view.edge;
@@ -262,9 +339,7 @@ FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_
                                                    frame[edge] + static_cast<uint32_t>(f.depth[p]));
                 }
     }
-    TakeEdgeStrips(peeled, frame, limit, allowance, taken.get(), outcome.reach);
-
-    outcome.removed = DarkPixelCount(taken.get());
+    TakeEdgeStrips(peeled, frame, limit, allowance, outcome.removed, outcome.reach);
     return outcome;
 }
 

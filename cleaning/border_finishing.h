@@ -37,6 +37,12 @@ struct FinishingOutcome {
     bool failed = false;       // out of memory: the page is left as the peeling gave it
 };
 
+// Whether a region of dark pixels of `page` (8-connected through the zone's pixels only)
+// runs across `zone` from one end to the other: from its left side to its right one when
+// `across`, else from its top to its bottom. The strips beside a page do; the finishing
+// looks for them only where this says some region does.
+bool RegionSpansZone(PIX *page, const BOX &zone, bool across);
+
 // `original`: the 1-bit page before peeling; `peeled`: the library's result, changed in
 // place. Both 1 for dark. `limit`: per edge, how far from it anything may be taken.
 FinishingOutcome FinishBorders(PIX *original, PIX *peeled, const PerEdge<uint32_t> &limit);

@@ -23,14 +23,9 @@ GuardOutcome GuardContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &
     const int innerHeight = height - top - static_cast<int>(limit[kBottom]);
     if (innerWidth <= 0 || innerHeight <= 0)
         return outcome;
-    BOX *inner = boxCreate(left, top, innerWidth, innerHeight);
-    PixPtr before(inner ? pixClipRectangle(cleaned, inner, nullptr) : nullptr);
-    PixPtr kept(inner ? pixClipRectangle(original, inner, nullptr) : nullptr);
-    boxDestroy(&inner);
-    if (!before || !kept)
-        return outcome;
-    const uint64_t keptCount = DarkPixelCount(kept.get());
-    const uint64_t beforeCount = DarkPixelCount(before.get());
+    // Counted in place: copying the middle of the page out twice would cost more.
+    const uint64_t keptCount = DarkPixelCountIn(original, left, top, innerWidth, innerHeight);
+    const uint64_t beforeCount = DarkPixelCountIn(cleaned, left, top, innerWidth, innerHeight);
     // The steps only ever clear pixels, so the difference is what they took inside.
     if (keptCount == beforeCount)
         return outcome;

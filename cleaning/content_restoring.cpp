@@ -4,6 +4,7 @@
 #include "content_restoring.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <utility>
 #include <vector>
@@ -34,10 +35,15 @@ struct Plane {
 
     // Calls visit(x, y) for every set pixel, skipping empty words.
     template <typename Visit> void ForEachSet(Visit visit) const {
+        ForEachSetWhere([](int, int) { return kAllSet; }, visit);
+    }
+
+    // The same, for the set pixels among those of `mask(y, w)`, the mask of word w of row y.
+    template <typename Mask, typename Visit> void ForEachSetWhere(Mask mask, Visit visit) const {
         for (int y = 0; y < height; ++y) {
             const l_uint32 *row = Row(y);
             for (int w = 0; w < words; ++w)
-                for (l_uint32 bits = row[w]; bits != 0;) {
+                for (l_uint32 bits = row[w] & mask(y, w); bits != 0;) {
                     const int bit = std::countl_zero(bits);
                     bits &= ~(0x80000000u >> bit);
                     const int x = w * 32 + bit;
@@ -46,7 +52,50 @@ struct Plane {
                 }
         }
     }
+
+    // Word w of row y, without the bits past the last pixel; 0 outside the picture.
+    l_uint32 Word(int y, int w) const {
+        if (y < 0 || y >= height || w < 0 || w >= words)
+            return 0;
+        const l_uint32 word = Row(y)[w];
+        return w == words - 1 && width % 32 ? word & ~(kAllSet >> (width % 32)) : word;
+    }
+
+    // The pixels of word w of row y that have a set pixel among their eight neighbours or
+    // are set themselves.
+    l_uint32 Near(int y, int w) const {
+        l_uint32 near = 0;
+        for (int row = y - 1; row <= y + 1; ++row) {
+            const l_uint32 middle = Word(row, w);
+            near |= middle | middle >> 1 | Word(row, w - 1) << 31 | middle << 1 |
+                    Word(row, w + 1) >> 31;
+        }
+        return near;
+    }
 };
+
+// The pixels of `picture` that none of `others` holds, in one pass into a new picture
+// (Leptonica would copy it and subtract each in a pass of its own). Null when memory runs
+// out.
+template <typename... Others> PixPtr Without(PIX *picture, Others... others) {
+    PixPtr result(pixCreateNoInit(pixGetWidth(picture), pixGetHeight(picture), 1));
+    if (!result)
+        return nullptr;
+    const Plane from(picture), to(result.get());
+    const std::array<Plane, sizeof...(Others)> minus{Plane(others)...};
+    for (int y = 0; y < from.height; ++y) {
+        l_uint32 *row = to.Row(y);
+        const l_uint32 *source = from.Row(y);
+        for (int w = 0; w < from.words; ++w)
+            row[w] = source[w];
+        for (const Plane &other : minus) {
+            const l_uint32 *take = other.Row(y);
+            for (int w = 0; w < from.words; ++w)
+                row[w] &= ~take[w];
+        }
+    }
+    return result;
+}
 
 // The dark pixels that run unbroken from an edge into the page, no further than `limit`:
 // `columns` down each column from the top and up from the bottom, `rows` along each row
@@ -124,11 +173,11 @@ EdgeRuns FindEdgeRuns(PIX *page, const PerEdge<uint32_t> &limit) {
 // to be found (a textured dark lid) is not brought back through them. Gives false when
 // memory runs out.
 bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restored) {
-    PixPtr seenPix(pixCreateTemplate(loosePix));
     PixPtr keptSeenPix(pixCreateTemplate(cleanedPix));
-    if (!seenPix || !keptSeenPix)
+    if (!keptSeenPix)
         return false;
-    const Plane loose(loosePix), kept(cleanedPix), seen(seenPix.get()), keptSeen(keptSeenPix.get());
+    // A loose pixel is cleared from `loose` once seen: the picture is this step's own.
+    const Plane loose(loosePix), kept(cleanedPix), keptSeen(keptSeenPix.get());
     auto deep = [&](int x, int y) {
         return x >= inner.x && y >= inner.y && x < inner.x + inner.w && y < inner.y + inner.h;
     };
@@ -167,29 +216,33 @@ bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restor
                     return true;
         return false;
     };
-    loose.ForEachSet([&](int x, int y) {
-        if (seen.At(x, y) || !touchesKept(x, y))
-            return;
-        piece.clear();
-        pending.assign(1, {x, y});
-        seen.Set(x, y);
-        while (!pending.empty()) {
-            const auto [px, py] = pending.back();
-            pending.pop_back();
-            piece.emplace_back(px, py);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (loose.At(px + dx, py + dy) && !seen.At(px + dx, py + dy)) {
-                        seen.Set(px + dx, py + dy);
-                        pending.emplace_back(px + dx, py + dy);
-                    }
-        }
-        if (!touchesDeepContent())
-            return;
-        for (auto [px, py] : piece)
-            kept.Set(px, py);
-        restored += piece.size();
-    });
+    // Only loose pixels next to kept ones can start a piece. A loose pixel that comes to
+    // touch kept ones only through a piece given back belonged to that piece, so the
+    // pixels near the kept ones as they were are all there is to look at.
+    loose.ForEachSetWhere([&](int y, int w) { return kept.Near(y, w); },
+                          [&](int x, int y) {
+                              if (!loose.At(x, y) || !touchesKept(x, y))
+                                  return;
+                              piece.clear();
+                              pending.assign(1, {x, y});
+                              loose.Clear(x, y);
+                              while (!pending.empty()) {
+                                  const auto [px, py] = pending.back();
+                                  pending.pop_back();
+                                  piece.emplace_back(px, py);
+                                  for (int dy = -1; dy <= 1; ++dy)
+                                      for (int dx = -1; dx <= 1; ++dx)
+                                          if (loose.At(px + dx, py + dy)) {
+                                              loose.Clear(px + dx, py + dy);
+                                              pending.emplace_back(px + dx, py + dy);
+                                          }
+                              }
+                              if (!touchesDeepContent())
+                                  return;
+                              for (auto [px, py] : piece)
+                                  kept.Set(px, py);
+                              restored += piece.size();
+                          });
     return true;
 }
 
@@ -201,12 +254,11 @@ bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restor
 // from its edge (a row of the left band, a column of the top one) is that band's.
 PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
                        const PerEdge<uint32_t> &limit, int longest) {
-    PixPtr downCut(pixSubtract(nullptr, original, cleaned));
-    PixPtr acrossCut(downCut ? pixSubtract(nullptr, downCut.get(), runs.rows.get()) : nullptr);
+    PixPtr downCut = Without(original, cleaned, runs.columns.get());
+    PixPtr acrossCut = Without(original, cleaned, runs.rows.get());
     PixPtr bridgesPix(downCut ? pixCreateTemplate(downCut.get()) : nullptr);
     if (!downCut || !acrossCut || !bridgesPix)
         return nullptr;
-    pixSubtract(downCut.get(), downCut.get(), runs.columns.get());
     const Plane kept(cleaned), down(downCut.get()), across(acrossCut.get()),
         bridges(bridgesPix.get());
     const int width = kept.width, height = kept.height, words = kept.words;
@@ -273,17 +325,34 @@ PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
 
 } // namespace
 
+bool CutTouchesKept(PIX *original, PIX *cleaned) {
+    // A word of 32 pixels at a time: the taken pixels of a row against the kept ones of
+    // it and of the rows above and below, each widened by a pixel to either side.
+    const Plane before(original), kept(cleaned);
+    for (int y = 0; y < kept.height; ++y)
+        for (int w = 0; w < kept.words; ++w) {
+            const l_uint32 cut = before.Word(y, w) & ~kept.Word(y, w);
+            if (cut != 0 && (cut & kept.Near(y, w)) != 0)
+                return true;
+        }
+    return false;
+}
+
 RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit) {
     RestoringOutcome outcome;
+    // Everything that comes back is joined to a kept pixel through taken ones, so a page
+    // where nothing taken touches anything kept (bands that stood clear of the content)
+    // is left as it is.
+    if (!CutTouchesKept(original, cleaned))
+        return outcome;
     // What the steps took that no band run accounts for: these may come back whole.
-    PixPtr loose(pixSubtract(nullptr, original, cleaned));
-    EdgeRuns runs = loose ? FindEdgeRuns(original, limit) : EdgeRuns{};
-    if (!runs.columns) {
+    EdgeRuns runs = FindEdgeRuns(original, limit);
+    PixPtr loose =
+        runs.columns ? Without(original, cleaned, runs.columns.get(), runs.rows.get()) : nullptr;
+    if (!loose) {
         outcome.failed = true;
         return outcome;
     }
-    pixSubtract(loose.get(), loose.get(), runs.columns.get());
-    pixSubtract(loose.get(), loose.get(), runs.rows.get());
     const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
     const int longest = BandAllowance(width, height);
     const PerEdge<uint32_t> frame = WhiteBands(cleaned);

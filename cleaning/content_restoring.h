@@ -22,6 +22,10 @@ struct RestoringOutcome {
     bool failed = false;   // out of memory: the page is left as the steps gave it
 };
 
+// Whether any dark pixel of `original` that `cleaned` lacks (taken) has a dark pixel of
+// `cleaned` (kept) among its eight neighbours. Restoring gives back nothing when none has.
+bool CutTouchesKept(PIX *original, PIX *cleaned);
+
 // `original`: the 1-bit page before any border step; `cleaned`: the result of the steps,
 // changed in place. Both 1 for dark. `limit`: per edge, how far from it a band may reach.
 RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint32_t> &limit);

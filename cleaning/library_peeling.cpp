@@ -1,7 +1,9 @@
 // The per-page pipeline of the batch tool; see page_cleaner.h.
 #include "library_peeling.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "globalmem.h"
@@ -35,13 +37,13 @@ bool IndexZeroIsDark(const CxImage &image) {
     return sumZero < sumOne;
 }
 
-// Mask of the pixel bits in byte `byteIndex` of a row `width` pixels wide.
-uint8_t PixelMask(uint32_t byteIndex, uint32_t width) {
-    uint32_t firstPixel = byteIndex * 8;
-    if (firstPixel + 8 <= width)
-        return 0xFF;
-    uint32_t pixels = width - firstPixel;
-    return static_cast<uint8_t>(0xFF00u >> pixels);
+// The set bits of a word, in a few instructions on any processor: std::popcount turns
+// into a library call where the build may not assume the processor's own instruction.
+unsigned SetBits(uint32_t word) {
+    word -= (word >> 1) & 0x55555555u;
+    word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0Fu;
+    return (word * 0x01010101u) >> 24;
 }
 
 } // namespace
@@ -97,9 +99,16 @@ PageStatistics MeasurePage(const CxImage &input, const CxImage &result) {
     const uint32_t height = result.GetHeight();
     if (width == 0 || height == 0 || input.GetWidth() != width || input.GetHeight() != height)
         return s;
-    const uint32_t usedBytes = (width + 7) / 8;
-    const bool inputZeroDark = IndexZeroIsDark(input);
-    const bool resultZeroDark = IndexZeroIsDark(result);
+    // A 32-bit word of pixels at a time, leftmost pixel in the top bit (rows are whole words).
+    const uint32_t words = (width + 31) / 32;
+    const uint32_t lastMask = width % 32 ? ~(0xFFFFFFFFu >> (width % 32)) : 0xFFFFFFFFu;
+    const uint32_t inputFlip = IndexZeroIsDark(input) ? 0xFFFFFFFFu : 0u;
+    const uint32_t resultFlip = IndexZeroIsDark(result) ? 0xFFFFFFFFu : 0u;
+    auto wordAt = [](const uint8_t *row, uint32_t w) {
+        uint32_t word = 0;
+        std::memcpy(&word, row + 4 * w, 4);
+        return std::endian::native == std::endian::little ? __builtin_bswap32(word) : word;
+    };
 
     // Per row: is it blank in the result; the leftmost and rightmost dark pixel of the row.
     std::vector<bool> rowBlank(height);
@@ -109,21 +118,18 @@ PageStatistics MeasurePage(const CxImage &input, const CxImage &result) {
         const uint8_t *in = input.GetRow(y);
         const uint8_t *out = result.GetRow(y);
         bool blank = true;
-        for (uint32_t b = 0; b < usedBytes; ++b) {
-            uint8_t mask = PixelMask(b, width);
-            uint8_t darkIn = static_cast<uint8_t>((inputZeroDark ? ~in[b] : in[b]) & mask);
-            uint8_t darkOut = static_cast<uint8_t>((resultZeroDark ? ~out[b] : out[b]) & mask);
-            s.pixelsCleared += static_cast<uint32_t>(
-                std::popcount(static_cast<unsigned>(static_cast<uint8_t>(darkIn & ~darkOut))));
+        for (uint32_t w = 0; w < words; ++w) {
+            const uint32_t mask = w + 1 == words ? lastMask : 0xFFFFFFFFu;
+            const uint32_t darkIn = (wordAt(in, w) ^ inputFlip) & mask;
+            const uint32_t darkOut = (wordAt(out, w) ^ resultFlip) & mask;
+            s.pixelsCleared += SetBits(darkIn & ~darkOut);
             if (darkOut == 0)
                 continue;
             blank = false;
-            uint32_t first = b * 8 + static_cast<uint32_t>(std::countl_zero(darkOut));
-            uint32_t last = b * 8 + 8 - static_cast<uint32_t>(std::countr_zero(darkOut));
-            if (first < leftmostDark)
-                leftmostDark = first;
-            if (last > rightmostDark)
-                rightmostDark = last;
+            const uint32_t first = w * 32 + static_cast<uint32_t>(std::countl_zero(darkOut));
+            const uint32_t last = w * 32 + 32 - static_cast<uint32_t>(std::countr_zero(darkOut));
+            leftmostDark = std::min(leftmostDark, first);
+            rightmostDark = std::max(rightmostDark, last);
         }
         rowBlank[y] = blank;
     }

@@ -1,6 +1,7 @@
 // Conversions between the image object and Leptonica's PIX; see pix_bridge.h.
 #include "pix_bridge.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace cleaning {
@@ -116,10 +117,90 @@ PixPtr GreyOf(const CxImage &image) {
     return pix;
 }
 
+namespace {
+
+// The set bits of a word, in a few instructions on any processor: std::popcount turns
+// into a library call where the build may not assume the processor's own instruction.
+struct PortableBits {
+    unsigned operator()(l_uint32 word) const {
+        word -= (word >> 1) & 0x55555555u;
+        word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+        word = (word + (word >> 4)) & 0x0F0F0F0Fu;
+        return (word * 0x01010101u) >> 24;
+    }
+};
+
+// The words of rows y to bottom - 1 from firstWord to lastWord, the end words masked.
+template <typename Bits>
+[[gnu::always_inline]] inline uint64_t
+CountWords(const l_uint32 *data, int words, int y, int bottom, int firstWord, int lastWord,
+           l_uint32 firstMask, l_uint32 lastMask, Bits bits) {
+    uint64_t count = 0;
+    for (int row = y; row < bottom; ++row) {
+        const l_uint32 *line = data + static_cast<size_t>(row) * words;
+        if (firstWord == lastWord) {
+            count += bits(line[firstWord] & firstMask & lastMask);
+            continue;
+        }
+        count += bits(line[firstWord] & firstMask);
+        for (int word = firstWord + 1; word < lastWord; ++word)
+            count += bits(line[word]);
+        count += bits(line[lastWord] & lastMask);
+    }
+    return count;
+}
+
+uint64_t CountWordsPortably(const l_uint32 *data, int words, int y, int bottom, int firstWord,
+                            int lastWord, l_uint32 firstMask, l_uint32 lastMask) {
+    return CountWords(data, words, y, bottom, firstWord, lastWord, firstMask, lastMask,
+                      PortableBits{});
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Most x86-64 processors count bits in one instruction; the build may not assume it, so
+// the count asks the processor once and takes this copy where it can.
+struct InstructionBits {
+    [[gnu::target("popcnt")]] unsigned operator()(l_uint32 word) const {
+        return static_cast<unsigned>(__builtin_popcount(word));
+    }
+};
+
+[[gnu::target("popcnt")]] uint64_t CountWordsByInstruction(const l_uint32 *data, int words, int y,
+                                                           int bottom, int firstWord, int lastWord,
+                                                           l_uint32 firstMask, l_uint32 lastMask) {
+    return CountWords(data, words, y, bottom, firstWord, lastWord, firstMask, lastMask,
+                      InstructionBits{});
+}
+
+const auto CountSetWords = [] {
+    __builtin_cpu_init(); // static initialisers may run before the compiler's own
+    return __builtin_cpu_supports("popcnt") ? CountWordsByInstruction : CountWordsPortably;
+}();
+#else
+const auto CountSetWords = CountWordsPortably;
+#endif
+
+} // namespace
+
 uint64_t DarkPixelCount(PIX *pix) {
-    l_int32 count = 0;
-    pixCountPixels(pix, &count, nullptr);
-    return static_cast<uint64_t>(count);
+    return DarkPixelCountIn(pix, 0, 0, pixGetWidth(pix), pixGetHeight(pix));
+}
+
+uint64_t DarkPixelCountIn(PIX *pix, int x, int y, int w, int h) {
+    // A word at a time, as many as the rectangle touches, with the pixels outside it masked
+    // off: Leptonica counts by byte tables and rewrites the pad bits of every row first.
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix);
+    const int right = std::min(width, x + w), bottom = std::min(height, y + h);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x >= right || y >= bottom)
+        return 0;
+    const int words = pixGetWpl(pix);
+    const l_uint32 *data = pixGetData(pix);
+    const int firstWord = x / 32, lastWord = (right - 1) / 32;
+    const uint32_t firstMask = 0xFFFFFFFFu >> (x % 32);
+    const uint32_t lastMask = right % 32 ? ~(0xFFFFFFFFu >> (right % 32)) : 0xFFFFFFFFu;
+    return CountSetWords(data, words, y, bottom, firstWord, lastWord, firstMask, lastMask);
 }
 
 } // namespace cleaning

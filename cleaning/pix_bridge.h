@@ -34,6 +34,10 @@ bool StoreDarkPixels(const PIX *dark, CxImage &image);
 // The number of set (dark) pixels of a 1-bit PIX.
 uint64_t DarkPixelCount(PIX *pix);
 
+// The number of set pixels of a 1-bit PIX inside the rectangle at (x, y), w by h (clipped
+// to the picture). Neither count changes the PIX.
+uint64_t DarkPixelCountIn(PIX *pix, int x, int y, int w, int h);
+
 // An 8-bit grey PIX of a 4-, 8- or 24-bit image: grey = (77 R + 150 G + 29 B) / 256.
 PixPtr GreyOf(const CxImage &image);
 

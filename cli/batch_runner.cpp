@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -13,9 +14,11 @@
 #include <thread>
 
 #include "colour_kept.h"
+#include "file_placement.h"
 #include "image_type_table.h"
 #include "image_writer.h"
 #include "load_failure_text.h"
+#include "name_quoting.h"
 #include "output_naming.h"
 #include "page_preparation.h"
 #include "page_sink.h"
@@ -30,6 +33,11 @@ uint64_t BatchResult::FailedFiles() const {
     return static_cast<uint64_t>(
         std::count_if(files.begin(), files.end(),
                       [](const FileOutcome &f) { return f.failed && !f.notStarted; }));
+}
+
+uint64_t BatchResult::PagesCleaned() const {
+    return static_cast<uint64_t>(
+        std::count_if(pages.begin(), pages.end(), [](const PageRecord &p) { return p.ok; }));
 }
 
 uint64_t BatchResult::NotStartedFiles() const {
@@ -60,6 +68,37 @@ std::string CutPageListText(uint32_t pagesRead) {
            " (is the file cut short?); the pages after it are lost";
 }
 
+// A multi-page TIFF is a document: every page is cleaned. The further images of other
+// files (the frames of an animated GIF, the sizes of an icon) are not pages of a scan:
+// such a file gives its first image.
+uint32_t PagesToClean(const CxImage &firstPage) {
+    if (firstPage.GetType() != CXIMAGE_FORMAT_TIF)
+        return 1;
+    return std::max<uint32_t>(1, firstPage.GetNumFrames());
+}
+
+// Page files that an earlier run of a longer (or shorter) version of the document left
+// under the names of this one: NAME-pNNNN.EXT beyond its last page, or NAME.EXT beside
+// its pages. Only contiguous page numbers are looked at, so that no folder is listed.
+std::vector<std::string> StalePageFiles(const fs::path &single, uint32_t pages) {
+    std::vector<std::string> stale;
+    std::error_code ec;
+    const fs::path folder = single.parent_path();
+    const std::string stem = single.stem().string();
+    const std::string extension = single.extension().string();
+    if (pages > 1 && fs::exists(fs::symlink_status(single, ec)))
+        stale.push_back(single.string());
+    for (uint32_t page = pages > 1 ? pages + 1 : 1;; ++page) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-p%04u", page);
+        const fs::path candidate = folder / (stem + number + extension);
+        if (!fs::exists(fs::symlink_status(candidate, ec)))
+            break;
+        stale.push_back(candidate.string());
+    }
+    return stale;
+}
+
 struct FileState {
     const InputFile *input = nullptr;
     uint32_t imageType = 0;
@@ -70,6 +109,7 @@ struct FileState {
     bool failed = false;
     std::string error;
     std::vector<std::string> outputs;
+    std::vector<std::string> staleOutputs;
     // Multi-page TIFF output: finished pages wait here until it is their turn.
     std::map<uint32_t, std::unique_ptr<CxImage>> waiting;
     uint32_t nextToWrite = 0;
@@ -192,7 +232,7 @@ class Batch {
                 Fail(file, 0, CutPageListText(page.GetNumFrames()));
                 return;
             }
-            LearnPageCount(file, job.fileIndex, std::max<uint32_t>(1, page.GetNumFrames()));
+            LearnPageCount(file, job.fileIndex, PagesToClean(page));
         }
 
         auto result = std::make_unique<CxImage>();
@@ -212,7 +252,7 @@ class Batch {
                   : cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
                                               pictureOut, *result, record.statistics,
                                               record.findings, error)) ||
-            (!picturePath.empty() && !WriteRemovedPicture(picture, picturePath, error))) {
+            (!picturePath.empty() && !WriteRemovedPicture(picture, picturePath, options_.overwrite, error))) {
             Fail(file, job.page, error);
             return;
         }
@@ -346,9 +386,15 @@ class Batch {
         changed_.notify_all();
     }
 
-    // Refuses to write over an input or, without --overwrite, over an existing file.
+    // Refuses to write over an input, over anything but a regular file or, without
+    // --overwrite, over an existing file; makes the target's folder.
     bool CheckTarget(FileState &file, const fs::path &target) {
         std::error_code ec;
+        if (std::string kind = imaging::NonRegularKind(target.string()); !kind.empty()) {
+            Fail(file, 0,
+                 "will not write " + target.string() + ": it is " + kind + ", not a regular file");
+            return false;
+        }
         if (fs::exists(target, ec)) {
             if (fs::equivalent(target, file.input->path, ec)) {
                 Fail(file, 0, "the output would replace the input: " + target.string());
@@ -360,7 +406,12 @@ class Batch {
             }
         }
         std::error_code created;
-        fs::create_directories(target.parent_path().empty() ? "." : target.parent_path(), created);
+        const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
+        fs::create_directories(folder, created);
+        if (created) {
+            Fail(file, 0, "cannot make the folder " + folder.string() + ": " + created.message());
+            return false;
+        }
         return true;
     }
 
@@ -404,7 +455,7 @@ class Batch {
                 break;
             fs::path target =
                 OutputPathFor(*file.input, options_, file.pageCount > 1 ? page + 1 : 0);
-            ok = written->Publish(error);
+            ok = written->Publish(error, options_.overwrite);
             if (ok)
                 published.push_back(target.string());
         }
@@ -417,6 +468,14 @@ class Batch {
             return;
         }
         file.outputs = std::move(published);
+        file.staleOutputs = StalePageFiles(OutputPathFor(*file.input, options_), file.pageCount);
+        if (!file.staleOutputs.empty())
+            progress_.Error(QuoteName(file.input->path.string()) + ": " +
+                            std::to_string(file.staleOutputs.size()) +
+                            " page file(s) of an earlier run left beside its new pages, "
+                            "not written by this run: " +
+                            QuoteName(file.staleOutputs.front()) +
+                            (file.staleOutputs.size() > 1 ? " ..." : ""));
         ReportFileLocked(file);
     }
 
@@ -456,7 +515,7 @@ class Batch {
             FinishPageLocked(file, true, false);
             if (file.nextToWrite == file.pageCount) {
                 std::string commitError;
-                if (stop_.load() || !file.tiff->Commit(commitError)) {
+                if (stop_.load() || !file.tiff->Commit(commitError, options_.overwrite)) {
                     FailLocked(file, index, stop_.load() ? "interrupted" : commitError, false);
                     break;
                 }
@@ -499,7 +558,7 @@ class Batch {
             file.failed = true;
             file.error =
                 file.pageCount > 1 ? "page " + std::to_string(page + 1) + ": " + text : text;
-            progress_.Error(file.input->path.string() + ": " + file.error);
+            progress_.Error(QuoteName(file.input->path.string()) + ": " + file.error);
             // The thread that is appending a page owns the writer until it takes the lock
             // again; it drops the output then (see QueueTiffPage).
             if (!file.writerBusy)
@@ -539,11 +598,29 @@ class Batch {
     void ReportFileLocked(FileState &file) {
         std::string outputs;
         if (file.outputs.size() == 1)
-            outputs = file.outputs.front();
+            outputs = QuoteName(file.outputs.front());
         else if (!file.outputs.empty())
-            outputs = std::to_string(file.outputs.size()) + " files like " + file.outputs.front();
+            outputs = std::to_string(file.outputs.size()) + " files like " +
+                      QuoteName(file.outputs.front());
         progress_.FileCleaned(file.input->path.string(), outputs,
                               std::max<uint32_t>(1, file.pageCount));
+    }
+
+    // A page that was cleaned and then failed (its output could not be written, or the
+    // run was interrupted before the file was complete) is listed once, as failed.
+    static std::vector<PageRecord> OnePerPage(std::vector<PageRecord> records) {
+        std::stable_sort(records.begin(), records.end(),
+                         [](const PageRecord &a, const PageRecord &b) { return a.page < b.page; });
+        std::vector<PageRecord> unique;
+        for (PageRecord &record : records) {
+            if (!unique.empty() && unique.back().page == record.page) {
+                if (!record.ok)
+                    unique.back() = std::move(record);
+                continue;
+            }
+            unique.push_back(std::move(record));
+        }
+        return unique;
     }
 
     BatchResult Collect() {
@@ -567,9 +644,16 @@ class Batch {
                 outcome.error = file.started ? "interrupted" : "not started";
             }
             outcome.outputs = file.outputs;
-            std::sort(file.records.begin(), file.records.end(),
-                      [](const PageRecord &a, const PageRecord &b) { return a.page < b.page; });
-            result.pages.insert(result.pages.end(), file.records.begin(), file.records.end());
+            outcome.staleOutputs = file.staleOutputs;
+            std::vector<PageRecord> records = OnePerPage(std::move(file.records));
+            if (outcome.failed)
+                for (PageRecord &record : records)
+                    if (record.ok) {
+                        // Cleaned, but its output was abandoned with the file's.
+                        record.ok = false;
+                        record.error = "cleaned, but not written: " + outcome.error;
+                    }
+            result.pages.insert(result.pages.end(), records.begin(), records.end());
             result.files.push_back(std::move(outcome));
         }
         return result;

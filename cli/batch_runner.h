@@ -41,12 +41,18 @@ struct FileOutcome {
     bool failed = false;
     bool notStarted = false; // interrupted before any of its pages began
     std::string error;
+    // Page files of an earlier run under this file's output names that this run did not
+    // write (a re-run of a document that has fewer pages now): left as they are.
+    std::vector<std::string> staleOutputs;
 };
 
 struct BatchResult {
     std::vector<FileOutcome> files;
     std::vector<PageRecord> pages; // in file order, then page order
     bool interrupted = false;
+    std::vector<NamedInput> named;    // every input as named, duplicates included
+    std::vector<std::string> skipped; // this tool's own earlier outputs, left alone
+    uint64_t PagesCleaned() const;    // pages whose output was written
     uint64_t FailedFiles() const;     // not counting those never started
     uint64_t NotStartedFiles() const; // left out by an interrupt
 };

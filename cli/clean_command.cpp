@@ -1,4 +1,5 @@
 // `trimora clean`: the batch border removal.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "commands.h"
 #include "input_collector.h"
 #include "interrupt_flag.h"
+#include "name_quoting.h"
 #include "output_plan.h"
 #include "progress_display.h"
 #include "shard.h"
@@ -47,13 +49,23 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
 
     // Installed first, so that an interrupt while the inputs are gathered is not lost.
     const std::atomic<bool> &stop = InstallInterruptFlag();
+    // A progress reader that goes away (`trimora clean ... 2>&1 | head -1`) must not end
+    // the run: writes to it fail with EPIPE instead, and the progress output stops.
+    std::signal(SIGPIPE, SIG_IGN);
     ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1, options->quiet);
     CollectSettings settings;
     settings.glob = options->glob;
     settings.excludeFolders = {options->outputDir, options->pipeline.showRemovedDir};
     settings.skipOwnOutputs = options->outputDir.empty();
-    std::vector<InputProblem> problems;
-    std::vector<InputFile> files = CollectInputs(options->inputs, settings, std::cin, problems);
+    settings.listSeparator = options->nullSeparated ? '\0' : '\n';
+    Collection collected = CollectInputs(options->inputs, settings, std::cin);
+    if (!collected.refusal.empty()) {
+        progress.Error(collected.refusal);
+        progress.Error("nothing was written");
+        return kExitUsage;
+    }
+    std::vector<InputProblem> &problems = collected.problems;
+    std::vector<InputFile> &files = collected.files;
 
     std::vector<std::string> refusals = PlanOutputs(files, *options);
     if (!refusals.empty()) {
@@ -63,7 +75,7 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
         return kExitUsage;
     }
     for (const auto &problem : problems)
-        progress.Error(problem.input + ": " + problem.message);
+        progress.Error(QuoteName(problem.input) + ": " + problem.message);
     const bool foundAny = !files.empty();
     // Output names were planned over every input, so a file gets the same name whichever
     // share it falls in. An empty share is no failure: a job runner may start more shares
@@ -77,15 +89,25 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
 
     BatchResult result = RunBatch(files, *options, jobs, progress, stop);
     AddProblems(result, problems);
+    result.named = std::move(collected.named);
+    for (const auto &skipped : collected.skipped)
+        result.skipped.push_back(skipped.string());
 
     int status = kExitOk;
     if (!options->reportPath.empty() &&
-        !WriteFileAtomically(options->reportPath, FormatReport(result), error)) {
+        !WriteFileAtomically(options->reportPath, FormatReport(result), error,
+                             options->overwrite)) {
         progress.Error(error);
         status = kExitFailed;
     }
-    progress.Finish(result.files.size(), result.FailedFiles(), result.NotStartedFiles(),
-                    result.interrupted);
+    RunSummary summary;
+    summary.files = result.files.size();
+    summary.failedFiles = result.FailedFiles();
+    summary.notStartedFiles = result.NotStartedFiles();
+    summary.pagesCleaned = result.PagesCleaned();
+    summary.skipped = result.skipped;
+    summary.interrupted = result.interrupted;
+    progress.Finish(summary);
     if (result.interrupted)
         return ExitStatusForSignal(InterruptSignal());
     if (result.FailedFiles() > 0)

@@ -50,6 +50,8 @@ const char *CleanUsage() {
            "  -g, --glob PATTERN   in folders, take only file names matching PATTERN\n"
            "                       (default: every file with a known image extension)\n"
            "  -j, --jobs N         pages worked on at once (default: one per core)\n"
+           "  -0, --null           the list of paths on standard input ('-') is separated\n"
+           "                       by NUL bytes, as find -print0 writes it\n"
            "      --dpi N          state N dots per inch in the output instead of the\n"
            "                       input's resolution\n"
            "      --overwrite      replace existing output files and report\n"
@@ -94,7 +96,8 @@ const char *CleanUsage() {
            "  trimora clean -o cleaned/ scans/        mirrors scans/ into cleaned/\n"
            "  trimora clean -f png -g '*.jpg' photos/ every JPEG, as 1-bit PNGs\n"
            "  trimora clean --keep-color -f jpeg book/ colour kept, bands white, as JPEGs\n"
-           "  find . -name '*.tif' | trimora clean -o out -\n";
+           "  find . -name '*.tif' | trimora clean -o out -\n"
+           "  find . -name '*.tif' -print0 | trimora clean -0 -o out -\n";
 }
 
 const char *OutputExtension(OutputKind kind) {
@@ -171,6 +174,10 @@ std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &ar
             if (!noValue())
                 return std::nullopt;
             options.quiet = true;
+        } else if (argument == "-0" || argument == "--null") {
+            if (!noValue())
+                return std::nullopt;
+            options.nullSeparated = true;
         } else if (argument == "--overwrite") {
             if (!noValue())
                 return std::nullopt;

@@ -22,6 +22,7 @@ struct CleanOptions {
     int dpi = 0;                          // 0: keep the input's resolution
     bool overwrite = false;
     bool quiet = false;
+    bool nullSeparated = false;         // -0: the list on standard input is NUL-separated
     std::string reportPath;             // empty: no report
     pipeline::PipelineOptions pipeline; // threshold, finishing, guard, pictures, shard
     bool help = false;

@@ -1,5 +1,6 @@
 // The JSON report of the batch tool; see clean_report.h.
 #include "clean_report.h"
+#include "file_placement.h"
 #include "findings_json.h"
 
 #include <cerrno>
@@ -122,7 +123,17 @@ const char *OutcomeName(const FileOutcome &file) {
 std::string FormatReport(const BatchResult &result) {
     std::string out = "{\n  \"interrupted\": ";
     out += result.interrupted ? "true" : "false";
-    out += ",\n  \"files\": [";
+    out += ",\n  \"named_inputs\": [";
+    for (size_t n = 0; n < result.named.size(); ++n)
+        out += std::string(n ? ", " : "") + "{\"input\": " + JsonString(result.named[n].input) +
+               RawBytesField("input", result.named[n].input) +
+               ", \"files\": " + std::to_string(result.named[n].files) + "}";
+    out += "],\n  \"skipped\": [";
+    for (size_t k = 0; k < result.skipped.size(); ++k)
+        out += std::string(k ? ", " : "") + "{\"input\": " + JsonString(result.skipped[k]) +
+               RawBytesField("input", result.skipped[k]) +
+               ", \"reason\": \"named like an output of trimora clean\"}";
+    out += "],\n  \"files\": [";
     for (size_t f = 0; f < result.files.size(); ++f) {
         const FileOutcome &file = result.files[f];
         out += f ? ",\n    {" : "\n    {";
@@ -143,6 +154,12 @@ std::string FormatReport(const BatchResult &result) {
             out += ", \"outputs_hex\": [";
             for (size_t o = 0; o < file.outputs.size(); ++o)
                 out += (o ? ", \"" : "\"") + Hex(file.outputs[o]) + "\"";
+            out += "]";
+        }
+        if (!file.staleOutputs.empty()) {
+            out += ", \"stale_outputs\": [";
+            for (size_t o = 0; o < file.staleOutputs.size(); ++o)
+                out += (o ? ", " : "") + JsonString(file.staleOutputs[o]);
             out += "]";
         }
         out += ", \"pages\": [";
@@ -188,10 +205,9 @@ std::string FormatReport(const BatchResult &result) {
     return out;
 }
 
-bool WriteFileAtomically(const std::string &path, const std::string &text, std::string &error) {
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+bool WriteFileAtomically(const std::string &path, const std::string &text, std::string &error,
+                         bool replace) {
+    std::string pattern = imaging::TemporaryPatternFor(path);
     int fd = mkstemp(pattern.data());
     if (fd < 0) {
         error = "cannot create " + path + ": " + std::strerror(errno);
@@ -212,9 +228,10 @@ bool WriteFileAtomically(const std::string &path, const std::string &text, std::
     bool ok = written == text.size() && fsync(fd) == 0;
     int saved = errno;
     ok = close(fd) == 0 && ok;
-    if (ok && std::rename(pattern.c_str(), path.c_str()) == 0)
+    if (!ok)
+        error = "cannot write " + path + ": " + std::strerror(saved);
+    else if (imaging::PlaceFile(pattern, path, replace, error))
         return true;
-    error = "cannot write " + path + ": " + std::strerror(ok ? errno : saved);
     unlink(pattern.c_str());
     return false;
 }

@@ -12,7 +12,10 @@ namespace cli {
 std::string FormatReport(const BatchResult &result);
 
 // Writes the text to `path` through a temporary file in the same folder and a rename.
-bool WriteFileAtomically(const std::string &path, const std::string &text, std::string &error);
+// `replace`: an existing regular file may be replaced; without it the write fails when
+// the name is taken, even by a file that appeared while the text was written.
+bool WriteFileAtomically(const std::string &path, const std::string &text, std::string &error,
+                         bool replace);
 
 } // namespace cli
 

@@ -1,4 +1,5 @@
 // `trimora convert IN OUT`: decode by the viewer's rules, write by OUT's extension.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -75,8 +76,15 @@ int RunConvertCommand(const std::vector<std::string> &arguments) {
                      LoadFailureText(image, input).c_str());
         return kExitFailed;
     }
+    // Decoders of single-image formats give their one image whatever page is asked for.
+    const uint32_t pages = std::max<uint32_t>(1, image.GetNumFrames());
+    if (page > pages) {
+        std::fprintf(stderr, "trimora: %s: there is no page %lu: the file has %u page%s\n",
+                     input.c_str(), page, pages, pages == 1 ? "" : "s");
+        return kExitFailed;
+    }
     std::string error;
-    if (!imaging::SaveImage(image, output, *format, error)) {
+    if (!imaging::SaveImage(image, output, *format, error, overwrite)) {
         std::fprintf(stderr, "trimora: %s: %s\n", output.c_str(), error.c_str());
         return kExitFailed;
     }

@@ -5,6 +5,7 @@
 #include "image_orientation.h"
 #include "image_type_table.h"
 #include "load_failure_text.h"
+#include "name_quoting.h"
 #include "ximage.h"
 
 namespace cli {
@@ -22,9 +23,9 @@ const char *kInfoUsage =
     "error.\n";
 
 void PrintInfo(const std::string &path, const CxImage &image) {
-    std::printf("%s: %s, %u x %u, %u bit%s", path.c_str(), imaging::ImageTypeName(image.GetType()),
-                image.GetWidth(), image.GetHeight(), image.GetBpp(),
-                image.GetBpp() == 1 ? "" : "s");
+    std::printf("%s: %s, %u x %u, %u bit%s", QuoteName(path).c_str(),
+                imaging::ImageTypeName(image.GetType()), image.GetWidth(), image.GetHeight(),
+                image.GetBpp(), image.GetBpp() == 1 ? "" : "s");
     if (image.ResolutionIsStated())
         std::printf(", %d x %d dpi", image.GetXDPI(), image.GetYDPI());
     else
@@ -83,7 +84,7 @@ int RunInfoCommand(const std::vector<std::string> &arguments) {
                 status = kExitFailed; // pages were lost: not a file that decoded
             continue;
         }
-        std::fprintf(stderr, "trimora: %s: %s\n", path.c_str(),
+        std::fprintf(stderr, "trimora: %s: %s\n", QuoteName(path).c_str(),
                      LoadFailureText(image, path).c_str());
         status = kExitFailed;
     }

@@ -2,7 +2,10 @@
 #include "input_collector.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <fnmatch.h>
+#include <map>
 #include <set>
 
 #include "image_type_table.h"
@@ -23,12 +26,37 @@ bool IsImageExtension(const std::string &lower) {
                        [&](const char *e) { return lower == e; });
 }
 
-bool IsOwnOutputName(const fs::path &path) {
-    return path.stem().extension() == ".clean" ||
-           path.filename().string().find(".clean-") != std::string::npos;
+// A shorter way to the same file is one through fewer folders: the outermost folder that
+// reaches a file names it.
+size_t Depth(const fs::path &relative) {
+    return static_cast<size_t>(std::distance(relative.begin(), relative.end()));
 }
 
 } // namespace
+
+bool IsOwnOutputName(const fs::path &path) {
+    std::string name = path.filename().string();
+    bool written = false;
+    for (const char *extension : {".tif", ".png", ".pbm"}) {
+        const size_t length = std::strlen(extension);
+        if (name.size() > length && name.compare(name.size() - length, length, extension) == 0) {
+            name.resize(name.size() - length);
+            written = true;
+            break;
+        }
+    }
+    if (!written)
+        return false;
+    // A page of a one-file-per-page output: NAME.clean-p0001.png.
+    size_t digits = name.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])))
+        --digits;
+    if (name.size() - digits >= 4 && digits >= 2 && name.compare(digits - 2, 2, "-p") == 0)
+        name.resize(digits - 2);
+    static const std::string kMark = ".clean";
+    return name.size() > kMark.size() &&
+           name.compare(name.size() - kMark.size(), kMark.size(), kMark) == 0;
+}
 
 bool HasKnownImageExtension(const fs::path &path) {
     std::string extension = path.extension().string();
@@ -37,11 +65,12 @@ bool HasKnownImageExtension(const fs::path &path) {
     return IsImageExtension(imaging::LowerCaseAscii(extension.substr(1)));
 }
 
-std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
-                                     const CollectSettings &settings, std::istream &listInput,
-                                     std::vector<InputProblem> &problems) {
-    std::vector<InputFile> files;
-    std::set<fs::path> seen;
+Collection CollectInputs(const std::vector<std::string> &inputs, const CollectSettings &settings,
+                         std::istream &listInput) {
+    Collection result;
+    std::vector<InputFile> &files = result.files;
+    std::vector<InputProblem> &problems = result.problems;
+    std::map<fs::path, size_t> seen; // a file's one spelling -> its place in `files`
     std::error_code ec;
     std::set<fs::path> excluded;
     for (const fs::path &folder : settings.excludeFolders)
@@ -52,26 +81,33 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
         fs::path key = fs::weakly_canonical(path, ec);
         if (ec)
             key = fs::absolute(path, ec);
-        if (seen.insert(key).second)
+        auto [found, added] = seen.emplace(key, files.size());
+        if (added)
             files.push_back({path, relative});
+        else if (Depth(relative) > Depth(files[found->second].relative))
+            files[found->second] = {path, relative};
     };
     auto wanted = [&](const fs::path &path) {
         std::string name = path.filename().string();
-        if (settings.skipOwnOutputs && IsOwnOutputName(path))
-            return false;
         if (!settings.glob.empty())
             return fnmatch(settings.glob.c_str(), name.c_str(), 0) == 0;
         return HasKnownImageExtension(path);
     };
     auto addNamed = [&](const std::string &name) {
+        result.named.push_back({name, 0});
         fs::path path(name);
         fs::file_status status = fs::status(path, ec);
         if (ec || !fs::exists(status)) {
-            problems.push_back({name, "no such file or folder"});
+            // A missing name, or one that cannot be reached (a loop of symbolic links, a
+            // folder on the way that may not be searched): the system's own reason.
+            bool missing = !ec || ec == std::errc::no_such_file_or_directory;
+            problems.push_back(
+                {name, missing ? "no such file or folder" : "cannot reach it: " + ec.message()});
             return;
         }
         if (fs::is_regular_file(status)) {
             addFile(path, path.filename());
+            result.named.back().files = 1;
             return;
         }
         // Opening a FIFO for reading waits for a writer, and a device may never end.
@@ -96,7 +132,11 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
                     it.disable_recursion_pending();
                 continue;
             }
-            if (it->is_regular_file(ec) && wanted(it->path()))
+            if (!it->is_regular_file(ec) || !wanted(it->path()))
+                continue;
+            if (settings.skipOwnOutputs && IsOwnOutputName(it->path()))
+                result.skipped.push_back(it->path());
+            else
                 found.push_back(it->path());
         }
         if (found.empty()) {
@@ -104,6 +144,7 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
             return;
         }
         std::sort(found.begin(), found.end());
+        result.named.back().files = found.size();
         for (const auto &file : found)
             addFile(file, file.lexically_relative(path));
     };
@@ -113,15 +154,28 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string> &inputs,
             addNamed(input);
             continue;
         }
+        std::vector<std::string> lines;
         std::string line;
-        while (std::getline(listInput, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        while (std::getline(listInput, line, settings.listSeparator)) {
+            if (settings.listSeparator == '\n') {
+                if (line.find('\0') != std::string::npos) {
+                    result.refusal = "the list on standard input holds a NUL byte (as find "
+                                     "-print0 writes): give -0 to read a NUL-separated list";
+                    return result;
+                }
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+            }
             if (!line.empty())
-                addNamed(line);
+                lines.push_back(line);
         }
+        for (const auto &named : lines)
+            addNamed(named);
     }
-    return files;
+    std::sort(result.skipped.begin(), result.skipped.end());
+    result.skipped.erase(std::unique(result.skipped.begin(), result.skipped.end()),
+                         result.skipped.end());
+    return result;
 }
 
 } // namespace cli

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_placement.h"
 #include "output_naming.h"
 #include "removed_picture_file.h"
 
@@ -56,6 +59,26 @@ std::optional<fs::path> PicturePageBase(const fs::path &path) {
     return base->parent_path() / (base->stem().string() + kSuffix);
 }
 
+// Every single-page name that `path` may be a page name of.
+std::vector<fs::path> PageBasesOf(const fs::path &path) {
+    std::vector<fs::path> bases;
+    if (auto base = PageBase(path))
+        bases.push_back(*base);
+    if (auto base = PicturePageBase(path))
+        bases.push_back(*base);
+    return bases;
+}
+
+// One name a run may write: an output or a --show-removed picture of one input. `paged`:
+// the input may give it several pages, each under NAME-pNNNN with this name's ending.
+struct PlannedName {
+    fs::path key;
+    fs::path written; // as the run will name it, symbolic links not followed
+    bool paged;
+    size_t file;
+    bool picture;
+};
+
 using FileId = std::pair<dev_t, ino_t>;
 
 std::optional<FileId> IdOf(const fs::path &path) {
@@ -91,25 +114,45 @@ class Planner {
             CheckAgainstInputs(i, Key(OutputPathFor(files_[i], options_)));
         CheckReport();
         CheckRemovedPictures();
+        CheckFolders();
         return messages_;
     }
 
   private:
-    // The output name of each file, and every file whose output could take the same name.
-    std::map<fs::path, std::vector<size_t>> Groups() const {
-        std::map<fs::path, std::vector<size_t>> groups;
-        for (size_t i = 0; i < files_.size(); ++i)
-            groups[Key(OutputPathFor(files_[i], options_))].push_back(i);
-        if (perPage_) {
-            // A page of one input (NAME-p0003.png) can meet another input's single name.
-            std::map<fs::path, std::vector<size_t>> pages;
-            for (const auto &[target, members] : groups)
-                if (auto base = PageBase(target); base && groups.count(*base))
-                    for (size_t member : members)
-                        pages[*base].push_back(member);
-            for (auto &[base, members] : pages)
-                groups[base].insert(groups[base].end(), members.begin(), members.end());
+    // Every name the run writes whose name is known before the run: the output of each
+    // input and, with --show-removed, its picture.
+    std::vector<PlannedName> Names() const {
+        std::vector<PlannedName> names;
+        const std::string &pictures = options_.pipeline.showRemovedDir;
+        for (size_t i = 0; i < files_.size(); ++i) {
+            fs::path output = OutputPathFor(files_[i], options_);
+            names.push_back({Key(output), output, perPage_, i, false});
+            if (!pictures.empty()) {
+                fs::path picture = RemovedPicturePath(pictures, files_[i], 0);
+                names.push_back({Key(picture), picture, true, i, true});
+            }
         }
+        return names;
+    }
+
+    // Each written name, and every planned name that could take the same one: the same
+    // name, or a page name (NAME-p0003.png) of one that may have several pages.
+    std::map<fs::path, std::vector<PlannedName>> Groups() const {
+        std::map<fs::path, std::vector<PlannedName>> groups;
+        std::vector<PlannedName> names = Names();
+        for (const PlannedName &name : names)
+            groups[name.key].push_back(name);
+        std::map<fs::path, std::vector<PlannedName>> pages;
+        for (const PlannedName &name : names)
+            for (const fs::path &base : PageBasesOf(name.key)) {
+                auto found = groups.find(base);
+                if (found != groups.end() &&
+                    std::any_of(found->second.begin(), found->second.end(),
+                                [](const PlannedName &n) { return n.paged; }))
+                    pages[base].push_back(name);
+            }
+        for (auto &[base, members] : pages)
+            groups[base].insert(groups[base].end(), members.begin(), members.end());
         return groups;
     }
 
@@ -117,16 +160,30 @@ class Planner {
         std::set<size_t> colliding;
         for (const auto &[target, members] : Groups())
             if (members.size() > 1)
-                colliding.insert(members.begin(), members.end());
+                for (const PlannedName &member : members)
+                    colliding.insert(member.file);
         return colliding;
     }
 
-    std::string CollisionText(std::vector<size_t> members, const fs::path &target) const {
-        std::sort(members.begin(), members.end());
-        std::string text = "output name collision: ";
-        for (size_t m = 0; m < members.size(); ++m)
-            text += (m ? ", " : "") + files_[members[m]].path.string();
-        return text + " would all be written to " + target.string();
+    std::string CollisionText(const std::vector<PlannedName> &members,
+                              const fs::path &target) const {
+        std::set<size_t> inputs;
+        size_t pictures = 0;
+        for (const PlannedName &member : members) {
+            inputs.insert(member.file);
+            pictures += member.picture ? 1 : 0;
+        }
+        const bool onlyPictures = pictures == members.size();
+        std::string text =
+            onlyPictures ? "--show-removed name collision: " : "output name collision: ";
+        size_t m = 0;
+        for (size_t input : inputs)
+            text += (m++ ? ", " : "") + files_[input].path.string();
+        text += (onlyPictures ? " would all be drawn to " : " would all be written to ") +
+                target.string();
+        if (pictures > 0 && !onlyPictures)
+            text += " (outputs and --show-removed pictures alike)";
+        return text;
     }
 
     // The input of the run that `target` would replace, if any: the same path, the same
@@ -182,8 +239,8 @@ class Planner {
         }
     }
 
-    // The pictures of --show-removed are outputs of the run too: none may replace an input,
-    // and no two inputs may share one.
+    // The pictures of --show-removed are outputs of the run too: none may replace an input
+    // (sharing a name is caught with the outputs, in Groups()).
     void CheckRemovedPictures() {
         const std::string &folder = options_.pipeline.showRemovedDir;
         if (folder.empty())
@@ -192,10 +249,8 @@ class Planner {
         for (const auto &[key, index] : inputs_)
             if (auto base = PicturePageBase(key))
                 inputPictureBases.emplace(*base, index);
-        std::map<fs::path, std::vector<size_t>> pictures;
         for (size_t i = 0; i < files_.size(); ++i) {
             fs::path picture = Key(RemovedPicturePath(folder, files_[i], 0));
-            pictures[picture].push_back(i);
             std::optional<size_t> input = InputAt(picture);
             if (!input)
                 if (auto found = inputPictureBases.find(picture); found != inputPictureBases.end())
@@ -206,13 +261,6 @@ class Planner {
                                     ", would replace " + files_[*input].path.string() +
                                     ", an input of this run");
         }
-        for (const auto &[picture, members] : pictures)
-            if (members.size() > 1) {
-                std::string text = "--show-removed name collision: ";
-                for (size_t m = 0; m < members.size(); ++m)
-                    text += (m ? ", " : "") + files_[members[m]].path.string();
-                messages_.push_back(text + " would all be drawn to " + picture.string());
-            }
     }
 
     void CheckPlaces() {
@@ -228,13 +276,61 @@ class Planner {
             messages_.push_back("the report " + options_.reportPath + " is a folder");
             return;
         }
+        // Replacing a device or FIFO by a plain file (/dev/null, run as root) would break
+        // whatever else uses it; a symbolic link would lose the link.
+        if (std::string kind = imaging::NonRegularKind(options_.reportPath); !kind.empty()) {
+            messages_.push_back("the report " + options_.reportPath + " is " + kind +
+                                ", not a regular file: a report is never written over one");
+            return;
+        }
         fs::path folder = report.parent_path().empty() ? "." : report.parent_path();
         if (!fs::is_directory(folder, ec))
             messages_.push_back("cannot write the report " + options_.reportPath + ": " +
                                 folder.string() + " is not a folder");
         else if (access(folder.c_str(), W_OK | X_OK) != 0)
             messages_.push_back("cannot write the report " + options_.reportPath + ": " +
-                                folder.string() + " is not writable");
+                                folder.string() + ": " + std::strerror(errno));
+    }
+
+    // Every output and picture is a regular file in a folder that can be made and written.
+    // What cannot be (a name held by a device, FIFO or link; a folder name held by a file
+    // that exists or that this run writes; a folder the run may not write into) stops the
+    // run here, rather than failing each file after its pages were cleaned.
+    void CheckFolders() {
+        std::vector<PlannedName> names = Names();
+        std::map<fs::path, size_t> planned;
+        for (const PlannedName &name : names)
+            planned.emplace(name.key, name.file);
+        std::set<fs::path> checked;
+        for (const PlannedName &name : names) {
+            const std::string what =
+                (name.picture ? "the picture of what was removed from " : "the output of ") +
+                files_[name.file].path.string();
+            if (std::string kind = imaging::NonRegularKind(name.written.string()); !kind.empty())
+                messages_.push_back(what + ", " + name.written.string() + ", exists and is " +
+                                    kind + ", not a regular file: it is never replaced");
+            for (fs::path folder = name.key.parent_path();
+                 !folder.empty() && folder != folder.root_path(); folder = folder.parent_path()) {
+                if (auto owner = planned.find(folder); owner != planned.end()) {
+                    messages_.push_back(what + " needs a folder " + folder.string() +
+                                        ", which is also the output name of " +
+                                        files_[owner->second].path.string());
+                    break;
+                }
+                struct stat info;
+                if (stat(folder.c_str(), &info) != 0)
+                    continue; // made by the run
+                if (!checked.insert(folder).second)
+                    break;
+                if (!S_ISDIR(info.st_mode))
+                    messages_.push_back("cannot write " + name.written.string() + ": " +
+                                        folder.string() + " is a file, not a folder");
+                else if (access(folder.c_str(), W_OK | X_OK) != 0)
+                    messages_.push_back("cannot write into " + folder.string() + ": " +
+                                        std::strerror(errno));
+                break;
+            }
+        }
     }
 
     std::vector<InputFile> &files_;

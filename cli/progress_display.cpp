@@ -1,7 +1,11 @@
 // Progress bar and messages of the batch tool; see progress_display.h.
 #include "progress_display.h"
 
+#include "name_quoting.h"
+
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,6 +30,22 @@ std::string FormatDuration(double seconds) {
     return text;
 }
 
+// Set by SIGWINCH; the display asks the terminal for its width on its next drawing.
+std::atomic<bool> gResized{false};
+
+extern "C" void OnResize(int) {
+    gResized.store(true);
+}
+
+void WatchResizes() {
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    struct sigaction action = {};
+    action.sa_handler = OnResize;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+}
+
 unsigned TerminalColumns(std::FILE *out) {
     struct winsize size = {};
     if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
@@ -38,7 +58,16 @@ unsigned TerminalColumns(std::FILE *out) {
 ProgressDisplay::ProgressDisplay(std::FILE *out, bool terminal, bool quiet, unsigned columns)
     : out_(out), terminal_(terminal && !quiet), quiet_(quiet),
       columns_(columns ? columns : (terminal_ ? TerminalColumns(out) : 80)),
-      start_(std::chrono::steady_clock::now()), lastDraw_() {}
+      followResize_(terminal_ && columns == 0), start_(std::chrono::steady_clock::now()),
+      lastDraw_() {
+    if (followResize_)
+        WatchResizes();
+}
+
+void ProgressDisplay::FollowResizeLocked() const {
+    if (followResize_ && gResized.exchange(false))
+        columns_ = TerminalColumns(out_);
+}
 
 void ProgressDisplay::AddFiles(uint64_t files) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -58,16 +87,14 @@ void ProgressDisplay::FileCleaned(const std::string &input, const std::string &o
     if (quiet_ || terminal_)
         return;
     std::lock_guard<std::mutex> lock(mutex_);
-    std::fprintf(out_, "cleaned %s -> %s (%u page%s)\n", input.c_str(), outputs.c_str(), pages,
-                 pages == 1 ? "" : "s");
-    std::fflush(out_);
+    WriteLocked("cleaned " + QuoteName(input) + " -> " + outputs + " (" + std::to_string(pages) +
+                " page" + (pages == 1 ? "" : "s") + ")\n");
 }
 
 void ProgressDisplay::Error(const std::string &message) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearBarLocked();
-    std::fprintf(out_, "trimora: %s\n", message.c_str());
-    std::fflush(out_);
+    WriteLocked("trimora: " + WithoutControlCharacters(message) + "\n");
     DrawLocked(true);
 }
 
@@ -78,12 +105,11 @@ void ProgressDisplay::PageFlagged(const std::string &input, uint32_t page, uint3
     if (quiet_)
         return;
     ClearBarLocked();
-    std::string where = pages > 1 ? input + " page " + std::to_string(page + 1) : input;
-    std::fprintf(out_,
-                 "trimora: %s: flagged: bands would reach past %u %% of the page (%s); "
-                 "everything beyond was kept\n",
-                 where.c_str(), maxBandPercent, edges.c_str());
-    std::fflush(out_);
+    std::string where =
+        pages > 1 ? QuoteName(input) + " page " + std::to_string(page + 1) : QuoteName(input);
+    WriteLocked("trimora: " + where + ": flagged: bands would reach past " +
+                std::to_string(maxBandPercent) + " % of the page (" + edges +
+                "); everything beyond was kept\n");
     DrawLocked(true);
 }
 
@@ -93,35 +119,43 @@ void ProgressDisplay::PageKept(const std::string &input, uint32_t page, uint32_t
     if (quiet_)
         return;
     ClearBarLocked();
-    std::string where = pages > 1 ? input + " page " + std::to_string(page + 1) : input;
-    std::fprintf(out_, "trimora: %s: kept as it was: %s\n", where.c_str(), why.c_str());
-    std::fflush(out_);
+    std::string where =
+        pages > 1 ? QuoteName(input) + " page " + std::to_string(page + 1) : QuoteName(input);
+    WriteLocked("trimora: " + where + ": kept as it was: " + why + "\n");
     DrawLocked(true);
 }
 
-void ProgressDisplay::Finish(uint64_t files, uint64_t failedFiles, uint64_t notStartedFiles,
-                             bool interrupted) {
+void ProgressDisplay::Finish(const RunSummary &summary) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearBarLocked();
     if (quiet_)
         return;
+    for (const std::string &skipped : summary.skipped)
+        WriteLocked("skipped " + QuoteName(skipped) + ": named like an output of trimora clean\n");
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    double rate = seconds > 0 ? static_cast<double>(pagesOk_) / seconds : 0.0;
-    std::fprintf(out_, "%s: %llu page%s cleaned from %llu file%s in %.1f s (%.1f pages/s)",
-                 interrupted ? "interrupted" : "done", static_cast<unsigned long long>(pagesOk_),
-                 pagesOk_ == 1 ? "" : "s", static_cast<unsigned long long>(files),
-                 files == 1 ? "" : "s", seconds, rate);
+    const uint64_t pages = summary.pagesCleaned;
+    double rate = seconds > 0 ? static_cast<double>(pages) / seconds : 0.0;
+    char line[256];
+    std::snprintf(
+        line, sizeof line, "%s: %llu page%s cleaned from %llu file%s in %.1f s (%.1f pages/s)",
+        summary.interrupted ? "interrupted" : "done", static_cast<unsigned long long>(pages),
+        pages == 1 ? "" : "s", static_cast<unsigned long long>(summary.files),
+        summary.files == 1 ? "" : "s", seconds, rate);
+    std::string text = line;
+    auto count = [](uint64_t n, const char *one, const char *many) {
+        return "; " + std::to_string(n) + " " + (n == 1 ? one : many);
+    };
     if (pagesFlagged_ > 0)
-        std::fprintf(out_, "; %llu page%s flagged", static_cast<unsigned long long>(pagesFlagged_),
-                     pagesFlagged_ == 1 ? "" : "s");
-    if (failedFiles > 0)
-        std::fprintf(out_, "; %llu file%s failed", static_cast<unsigned long long>(failedFiles),
-                     failedFiles == 1 ? "" : "s");
-    if (notStartedFiles > 0)
-        std::fprintf(out_, "; %llu not started", static_cast<unsigned long long>(notStartedFiles));
-    std::fprintf(out_, "\n");
-    std::fflush(out_);
+        text += count(pagesFlagged_, "page flagged", "pages flagged");
+    if (summary.failedFiles > 0)
+        text += count(summary.failedFiles, "file failed", "files failed");
+    if (summary.notStartedFiles > 0)
+        text += count(summary.notStartedFiles, "not started", "not started");
+    if (!summary.skipped.empty())
+        text += count(summary.skipped.size(), "file skipped as an earlier output",
+                      "files skipped as earlier outputs");
+    WriteLocked(text + "\n");
 }
 
 uint64_t ProgressDisplay::PagesOk() const {
@@ -136,12 +170,20 @@ uint64_t ProgressDisplay::PagesFailed() const {
 
 std::string ProgressDisplay::BarText() const {
     std::lock_guard<std::mutex> lock(mutex_);
+    FollowResizeLocked();
     return BarTextLocked(std::chrono::steady_clock::now());
+}
+
+void ProgressDisplay::WriteLocked(const std::string &text) {
+    if (broken_)
+        return;
+    if (std::fputs(text.c_str(), out_) < 0 || std::fflush(out_) != 0)
+        broken_ = true;
 }
 
 void ProgressDisplay::ClearBarLocked() {
     if (barShown_) {
-        std::fprintf(out_, "\r\033[K");
+        WriteLocked("\r\033[K");
         barShown_ = false;
     }
 }
@@ -174,12 +216,13 @@ std::string ProgressDisplay::BarTextLocked(std::chrono::steady_clock::time_point
 void ProgressDisplay::DrawLocked(bool force) {
     if (!terminal_)
         return;
+    // A bar wider than a narrowed terminal would wrap and scroll on every redraw.
+    FollowResizeLocked();
     auto now = std::chrono::steady_clock::now();
     if (!force && barShown_ && now - lastDraw_ < std::chrono::milliseconds(100))
         return;
     lastDraw_ = now;
-    std::fprintf(out_, "\r\033[K%s", BarTextLocked(now).c_str());
-    std::fflush(out_);
+    WriteLocked("\r\033[K" + BarTextLocked(now));
     barShown_ = true;
 }
 

@@ -1,7 +1,7 @@
 // What the batch tool tells the user while it works: a progress bar on a terminal (share
 // of the work done, pages cleaned, pages per second, time left once it can be estimated),
 // plain lines per file otherwise, errors always, and a summary at the end. Safe to call
-// from every worker thread.
+// from every worker thread. Once the stream fails (a closed pipe), it stays silent.
 #ifndef TRIMORA_CLI_PROGRESS_DISPLAY_H
 #define TRIMORA_CLI_PROGRESS_DISPLAY_H
 
@@ -10,13 +10,25 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace cli {
+
+// What the summary line states at the end of a run.
+struct RunSummary {
+    uint64_t files = 0;
+    uint64_t failedFiles = 0;
+    uint64_t notStartedFiles = 0;
+    uint64_t pagesCleaned = 0; // pages whose output was written
+    std::vector<std::string> skipped;
+    bool interrupted = false;
+};
 
 class ProgressDisplay {
   public:
     // `terminal`: draw a bar, redrawn in place; otherwise print a line per finished file.
-    // `quiet`: errors only. `columns`: the terminal's width (0: ask the terminal of `out`).
+    // `quiet`: errors only. `columns`: the terminal's width (0: ask the terminal of `out`,
+    // and ask again whenever it is resized: SIGWINCH).
     ProgressDisplay(std::FILE *out, bool terminal, bool quiet, unsigned columns = 0);
 
     // The work is counted in files, each worth the same share whatever its page count
@@ -31,8 +43,8 @@ class ProgressDisplay {
                      const std::string &edges, unsigned maxBandPercent);
     // A PDF page left as it was, and why (unless quiet).
     void PageKept(const std::string &input, uint32_t page, uint32_t pages, const std::string &why);
-    // Clears the bar and prints the summary line (unless quiet).
-    void Finish(uint64_t files, uint64_t failedFiles, uint64_t notStartedFiles, bool interrupted);
+    // Clears the bar and prints the files skipped and the summary line (unless quiet).
+    void Finish(const RunSummary &summary);
 
     uint64_t PagesOk() const;
     uint64_t PagesFailed() const;
@@ -40,14 +52,20 @@ class ProgressDisplay {
     std::string BarText() const;
 
   private:
+    // Writes unless the stream has failed: a reader that went away (`... 2>&1 | head -1`)
+    // ends the progress output, never the run.
+    void WriteLocked(const std::string &text);
     void DrawLocked(bool force);
+    // After a terminal resize, the new width.
+    void FollowResizeLocked() const;
     void ClearBarLocked();
     std::string BarTextLocked(std::chrono::steady_clock::time_point now) const;
 
     std::FILE *out_;
     bool terminal_;
     bool quiet_;
-    unsigned columns_;
+    mutable unsigned columns_;
+    bool followResize_; // the width was asked of the terminal
     mutable std::mutex mutex_;
     uint64_t totalFiles_ = 0;
     double filesDone_ = 0; // in shares of files
@@ -55,6 +73,7 @@ class ProgressDisplay {
     uint64_t pagesFailed_ = 0;
     uint64_t pagesFlagged_ = 0;
     bool barShown_ = false;
+    bool broken_ = false; // a write failed: nothing more is written
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDraw_;
 };

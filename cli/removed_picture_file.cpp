@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "file_placement.h"
 #include "image_writer.h"
 
 namespace cli {
@@ -21,10 +22,26 @@ fs::path RemovedPicturePath(const fs::path &folder, const InputFile &input, uint
     return folder / relative.parent_path() / (name + ".removed.png");
 }
 
-bool WriteRemovedPicture(const CxImage &picture, const fs::path &path, std::string &error) {
+bool WriteRemovedPicture(const CxImage &picture, const fs::path &path, bool overwrite,
+                         std::string &error) {
     std::error_code ec;
-    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path(), ec);
-    if (!imaging::SaveImage(picture, path.string(), imaging::ImageFileFormat::Png, error)) {
+    if (std::string kind = imaging::NonRegularKind(path.string()); !kind.empty()) {
+        error = "will not write the picture " + path.string() + ": it is " + kind +
+                ", not a regular file";
+        return false;
+    }
+    if (!overwrite && fs::exists(fs::symlink_status(path, ec))) {
+        error = "picture exists: " + path.string() + " (use --overwrite)";
+        return false;
+    }
+    const fs::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make the folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    if (!imaging::SaveImage(picture, path.string(), imaging::ImageFileFormat::Png, error,
+                            overwrite)) {
         error = path.string() + ": " + error;
         return false;
     }

@@ -17,8 +17,10 @@ namespace cli {
 std::filesystem::path RemovedPicturePath(const std::filesystem::path &folder,
                                          const InputFile &input, uint32_t pageNumber);
 
-// Writes the picture as a PNG (atomically, creating folders as needed).
-bool WriteRemovedPicture(const CxImage &picture, const std::filesystem::path &path,
+// Writes the picture as a PNG (atomically, creating folders as needed). Without
+// `overwrite` an existing file of that name, or one that appears meanwhile, is kept and
+// the write fails; a name held by anything but a regular file always fails.
+bool WriteRemovedPicture(const CxImage &picture, const std::filesystem::path &path, bool overwrite,
                          std::string &error);
 
 } // namespace cli

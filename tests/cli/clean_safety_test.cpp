@@ -9,13 +9,10 @@
 #include <map>
 #include <sys/stat.h>
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "run_inspection.h"
 #include "scan_fixtures.h"
 #include "test_data.h"
 #include "tiff_surgery.h"
@@ -24,37 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::EverythingIn;
 using testsupport::ReadBytes;
+using testsupport::ReportEntries;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using namespace testsupport::scans;
 using namespace testsupport::tiffsurgery;
-
-// Every file below `folder`, hidden ones included; safe while a run is changing it.
-std::vector<fs::path> EverythingIn(const fs::path &folder) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (!it->is_directory(ec))
-            found.push_back(it->path());
-    return found;
-}
-
-// The report's entry for each input, by input path.
-std::map<std::string, QJsonObject> ReportEntries(const fs::path &report) {
-    std::vector<uint8_t> bytes = ReadBytes(report);
-    QJsonParseError error;
-    QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(bytes.data()),
-                                           static_cast<qsizetype>(bytes.size())),
-                                &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    std::map<std::string, QJsonObject> entries;
-    for (const auto &file : document.object()["files"].toArray())
-        entries[file.toObject()["input"].toString().toStdString()] = file.toObject();
-    return entries;
-}
 
 struct DamageCase {
     const char *name;
@@ -103,6 +76,41 @@ TEST(CleanSafety, InfoSaysWhenTheListOfPagesBreaksOff) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("only 2 pages readable"), std::string::npos) << run.output;
 }
+
+// However the last page's directory is cut, `info` and `clean` count the same pages: all
+// four and cleaned, or fewer and the file fails in both.
+struct CutCase {
+    const char *name;
+    DirectoryCut where;
+};
+
+class CutLastPage : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutLastPage, InfoAndCleanAgree) {
+    TempDir dir;
+    const fs::path book = dir / "book.tif";
+    SaveMultiPage(book, 4);
+    CutLastDirectory(book, GetParam().where);
+    auto info = RunTool({"info", book.string()});
+    auto clean = RunTool({"clean", "-o", (dir / "out").string(), book.string()});
+    EXPECT_EQ(info.status, clean.status) << info.output << clean.output;
+    if (info.output.find("only 3 pages readable") != std::string::npos) {
+        EXPECT_NE(clean.output.find("breaks off after page 3"), std::string::npos) << clean.output;
+        EXPECT_FALSE(fs::exists(dir / "out" / "book.tif"));
+    } else {
+        ASSERT_NE(info.output.find("4 pages"), std::string::npos) << info.output;
+        ASSERT_EQ(clean.status, 0) << clean.output;
+        EXPECT_EQ(PageBits(dir / "out" / "book.tif", 3).size(), 200u * 160u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CutLastPage,
+                         testing::Values(CutCase{"AtItsStart", DirectoryCut::AtItsStart},
+                                         CutCase{"InItsEntries", DirectoryCut::InItsEntries},
+                                         CutCase{"InItsLink", DirectoryCut::InItsLink},
+                                         CutCase{"InItsValues", DirectoryCut::InItsValues},
+                                         CutCase{"SizeLost", DirectoryCut::SizeLost}),
+                         testsupport::CaseName());
 
 TEST(CleanSafety, EveryInputNamedIsInTheReport) {
     TempDir dir;

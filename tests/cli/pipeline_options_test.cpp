@@ -5,8 +5,8 @@
 
 namespace {
 
-using cli::ParseCleanOptions;
 using cleaning::ThresholdRule;
+using cli::ParseCleanOptions;
 
 TEST(PipelineOptions, DefaultsAreAdaptiveFinishedAndGuardedAtAQuarter) {
     std::string error;

@@ -1,5 +1,11 @@
 // The progress bar: it never moves backwards when a multi-page file reveals its pages,
 // always fits the terminal's width, and shows no time left before one can be estimated.
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "progress_display.h"
@@ -46,5 +52,45 @@ TEST_P(BarWidth, FitsTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, BarWidth, testing::Values(10u, 20u, 40u, 60u, 80u, 200u));
+
+// A terminal for the display to draw on, whose size the test sets.
+class PseudoTerminal {
+  public:
+    PseudoTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+            slave_ = std::fopen(ptsname(master_), "w");
+    }
+    ~PseudoTerminal() {
+        if (slave_)
+            std::fclose(slave_);
+        if (master_ >= 0)
+            close(master_);
+    }
+    std::FILE *stream() const { return slave_; }
+    void Resize(unsigned short columns) const {
+        struct winsize size = {};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        ioctl(fileno(slave_), TIOCSWINSZ, &size);
+    }
+
+  private:
+    int master_ = -1;
+    std::FILE *slave_ = nullptr;
+};
+
+TEST(ProgressDisplay, FollowsATerminalResize) {
+    PseudoTerminal terminal;
+    ASSERT_NE(terminal.stream(), nullptr);
+    terminal.Resize(120);
+    cli::ProgressDisplay progress(terminal.stream(), true, false);
+    progress.AddFiles(10);
+    EXPECT_GE(progress.BarText().size(), 60u) << progress.BarText();
+    terminal.Resize(40);
+    std::raise(SIGWINCH);
+    progress.PageFinished(true, 1);
+    EXPECT_LT(progress.BarText().size(), 40u) << progress.BarText();
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 #ifndef TRIMORA_TESTS_CLI_TIFF_SURGERY_H
 #define TRIMORA_TESTS_CLI_TIFF_SURGERY_H
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,44 @@ inline void CutBeforePage(const std::filesystem::path &path, size_t page) {
     std::vector<size_t> offsets = DirectoryOffsets(bytes);
     if (page < offsets.size())
         bytes.resize(offsets[page]);
+    WriteBytes(path, bytes);
+}
+
+// Where in the last page's directory a file is cut short.
+enum class DirectoryCut { AtItsStart, InItsEntries, InItsLink, InItsValues, SizeLost };
+
+// Cuts the file inside the directory of its last page: in its entries, in the link to a
+// next page that follows them, or in the values stored after it; or keeps it whole but
+// loses the page's size (its ImageLength entry renamed), so that the directory is there
+// to be counted but cannot be read.
+inline void CutLastDirectory(const std::filesystem::path &path, DirectoryCut where) {
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    std::vector<size_t> offsets = DirectoryOffsets(bytes);
+    if (offsets.empty())
+        return;
+    const size_t start = offsets.back();
+    const size_t entriesEnd = start + 2 + 12 * Le16(bytes, start);
+    size_t cut = start;
+    switch (where) {
+    case DirectoryCut::AtItsStart:
+        break;
+    case DirectoryCut::InItsEntries:
+        cut = (start + 2 + entriesEnd) / 2;
+        break;
+    case DirectoryCut::InItsLink:
+        cut = entriesEnd + 2;
+        break;
+    case DirectoryCut::InItsValues:
+        cut = entriesEnd + 4 + (bytes.size() - std::min(bytes.size(), entriesEnd + 4)) / 2;
+        break;
+    case DirectoryCut::SizeLost:
+        cut = bytes.size();
+        for (size_t entry = start + 2; entry + 12 <= entriesEnd; entry += 12)
+            if (Le16(bytes, entry) == 257) // ImageLength becomes a private tag
+                bytes[entry + 1] = 0x80;
+        break;
+    }
+    bytes.resize(std::min(bytes.size(), cut));
     WriteBytes(path, bytes);
 }
 

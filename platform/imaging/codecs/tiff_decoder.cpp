@@ -66,6 +66,16 @@ bool PageListBreaksOff(TIFF *tif, tdir_t pages) {
     return TIFFSetDirectory(tif, static_cast<tdir_t>(pages - 1)) && !TIFFLastDirectory(tif);
 }
 
+// How many of the first `counted` directories can be read, from the first on.
+tdir_t ReadableDirectories(TIFF *tif, tdir_t counted) {
+    if (!TIFFSetDirectory(tif, 0))
+        return 0;
+    tdir_t readable = 1;
+    while (readable < counted && TIFFReadDirectory(tif))
+        ++readable;
+    return readable;
+}
+
 } // namespace
 
 bool DecodeTiff(CxImage &image, const uint8_t *data, size_t size, uint32_t frame) {
@@ -82,9 +92,15 @@ bool DecodeTiff(CxImage &image, const uint8_t *data, size_t size, uint32_t frame
     }
     // libtiff stops at an IFD that points back into the chain, so this ends on loops.
     tdir_t pages = std::max<tdir_t>(TIFFNumberOfDirectories(tif.get()), 1);
+    if (frame == 0) {
+        // A directory can be counted (its entry count is there) and still not be read
+        // (its entries are cut off): only the pages that can be read are pages, so that
+        // everyone who asks gets the same count.
+        tdir_t readable = ReadableDirectories(tif.get(), pages);
+        image.SetFrameListCut(readable < pages || PageListBreaksOff(tif.get(), pages));
+        pages = std::max<tdir_t>(readable, 1);
+    }
     image.SetNumFrames(pages);
-    if (frame == 0)
-        image.SetFrameListCut(PageListBreaksOff(tif.get(), pages));
     if (frame >= pages || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(frame))) {
         image.SetLastError(kTiffNoPageText);
         return false;

@@ -23,8 +23,11 @@ class AtomicFile {
     std::FILE *stream() const { return stream_; }
     // Flushes, syncs and closes the temporary file, which stays hidden until Commit().
     bool Finish(std::string &error);
-    // Finishes when not done yet, and renames the temporary file over the target.
-    bool Commit(std::string &error);
+    // Finishes when not done yet, and gives the temporary file the target's name.
+    // `replace`: an existing regular file of that name may be replaced; otherwise the
+    // commit fails when the name is taken, however late it was taken (see
+    // file_placement.h).
+    bool Commit(std::string &error, bool replace = true);
     // Removes the temporary file; the target stays as it was.
     void Abort();
 

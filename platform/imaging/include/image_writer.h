@@ -26,10 +26,12 @@ inline constexpr int kDefaultJpegQuality = 90;
 std::optional<ImageFileFormat> ImageFormatForPath(std::string_view path);
 
 // Writes `image` to `path` in `format`, atomically. On failure gives false and a message
-// that names the reason; the target is then as it was before. `jpegQuality` matters only
-// for JPEG.
+// that names the reason; the target is then as it was before. `replace`: an existing
+// regular file may be replaced; without it a file that exists, or appears while the
+// image is written, makes the write fail (see file_placement.h). `jpegQuality` matters
+// only for JPEG.
 bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error, int jpegQuality = kDefaultJpegQuality);
+               std::string &error, bool replace = true, int jpegQuality = kDefaultJpegQuality);
 // The same with the format taken from the extension.
 bool SaveImage(const CxImage &image, const std::string &path, std::string &error);
 
@@ -45,7 +47,8 @@ class MultiPageTiffWriter {
 
     bool Open(const std::string &path, std::string &error);
     bool AddPage(const CxImage &page, std::string &error);
-    bool Commit(std::string &error);
+    // `replace` as for SaveImage().
+    bool Commit(std::string &error, bool replace = true);
     void Abort();
 
   private:
@@ -67,7 +70,8 @@ class PendingImageFile {
     // Encodes `image` in `format` into the temporary file for `path` and syncs it.
     bool Write(const CxImage &image, const std::string &path, ImageFileFormat format,
                std::string &error, int jpegQuality = kDefaultJpegQuality);
-    bool Publish(std::string &error);
+    // `replace` as for SaveImage().
+    bool Publish(std::string &error, bool replace = true);
     void Discard();
 
   private:

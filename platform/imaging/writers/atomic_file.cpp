@@ -1,6 +1,7 @@
 // Whole-or-nothing file writes; see atomic_file.h.
 #include "atomic_file.h"
 
+#include "file_placement.h"
 #include "temporary_files.h"
 
 #include <cerrno>
@@ -32,7 +33,7 @@ bool AtomicFile::Open(const std::string &target, std::string &error) {
         return false;
     }
     std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string pattern = TemporaryPatternFor(path);
     int fd = mkstemp(pattern.data());
     if (fd >= 0)
         registered_ = RegisterTemporaryFile(pattern.c_str());
@@ -77,11 +78,10 @@ bool AtomicFile::Finish(std::string &error) {
     return true;
 }
 
-bool AtomicFile::Commit(std::string &error) {
+bool AtomicFile::Commit(std::string &error, bool replace) {
     if (!Finish(error))
         return false;
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = Reason("cannot replace", target_, errno);
+    if (!PlaceFile(temporary_, target_, replace, error)) {
         Abort();
         return false;
     }

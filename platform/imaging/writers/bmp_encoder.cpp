@@ -1,5 +1,6 @@
 // BMP files: the 14-byte file header followed by the same packed DIB that the image gives
-// to the border library (info header, colour table, bottom-up rows), resolution included.
+// to the border library (info header, colour table, bottom-up rows), with the image's
+// resolution, or none (0 pixels per metre) when its source stated none.
 #include <cerrno>
 #include <cstring>
 
@@ -27,8 +28,16 @@ bool EncodeBmp(const CxImage &image, FILE *file, std::string &error) {
         };
         put32(2, static_cast<uint32_t>(fileSize));
         put32(10, 14 + 40 + colours * 4);
+        // The DIB always carries a resolution (96 dpi when none is known); a file must not
+        // claim one its source never stated.
+        uint8_t info[40] = {};
+        const size_t infoSize = size < sizeof info ? size : sizeof info;
+        std::memcpy(info, bytes, infoSize);
+        if (!image.ResolutionIsStated() && infoSize == sizeof info)
+            std::memset(info + 24, 0, 8); // biXPelsPerMeter, biYPelsPerMeter
         ok = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-             std::fwrite(bytes, 1, size, file) == size;
+             std::fwrite(info, 1, infoSize, file) == infoSize &&
+             std::fwrite(bytes + infoSize, 1, size - infoSize, file) == size - infoSize;
         if (!ok)
             error = std::string("cannot write: ") + std::strerror(errno);
     } else {

@@ -87,9 +87,10 @@ bool WriteFinished(const CxImage &image, const std::string &path, ImageFileForma
 } // namespace
 
 bool SaveImage(const CxImage &image, const std::string &path, ImageFileFormat format,
-               std::string &error, int jpegQuality) {
+               std::string &error, bool replace, int jpegQuality) {
     AtomicFile file;
-    return WriteFinished(image, path, format, jpegQuality, file, error) && file.Commit(error);
+    return WriteFinished(image, path, format, jpegQuality, file, error) &&
+           file.Commit(error, replace);
 }
 
 bool SaveImage(const CxImage &image, const std::string &path, std::string &error) {
@@ -134,14 +135,14 @@ bool MultiPageTiffWriter::AddPage(const CxImage &page, std::string &error) {
     return state_->encoder->AddPage(page, error);
 }
 
-bool MultiPageTiffWriter::Commit(std::string &error) {
+bool MultiPageTiffWriter::Commit(std::string &error, bool replace) {
     if (!state_) {
         error = "the TIFF file is not open";
         return false;
     }
     bool ok = state_->encoder->Finish(error);
     state_->encoder.reset();
-    ok = ok && state_->file.Commit(error);
+    ok = ok && state_->file.Commit(error, replace);
     state_.reset();
     return ok;
 }
@@ -167,8 +168,8 @@ bool PendingImageFile::Write(const CxImage &image, const std::string &path, Imag
     return WriteFinished(image, path, format, jpegQuality, state_->file, error);
 }
 
-bool PendingImageFile::Publish(std::string &error) {
-    return state_->file.Commit(error);
+bool PendingImageFile::Publish(std::string &error, bool replace) {
+    return state_->file.Commit(error, replace);
 }
 
 void PendingImageFile::Discard() {
