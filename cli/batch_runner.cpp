@@ -240,11 +240,15 @@ class Batch {
         const fs::path picturePath = RemovedPicturePathFor(file, job.page);
         CxImage picture(CXIMAGE_FORMAT_PNG);
         CxImage *const pictureOut = picturePath.empty() ? nullptr : &picture;
+        // A PDF input keeps its scan and gets the removed region as a white stencil.
+        CxImage region;
+        CxImage *const regionOut =
+            file.pdfInput && options_.pipeline.keepColour ? &region : nullptr;
         if (!cleaning::PreparePage(page, error) ||
             !(options_.pipeline.keepColour
                   ? cleaning::RunColourKeptPipeline(page, options_.pipeline.settings, options_.dpi,
-                                                    pictureOut, *result, nullptr, record.statistics,
-                                                    record.findings, error)
+                                                    pictureOut, *result, regionOut,
+                                                    record.statistics, record.findings, error)
                   : cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
                                               pictureOut, *result, record.statistics,
                                               record.findings, error)) ||
@@ -264,7 +268,7 @@ class Batch {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
         if (std::shared_ptr<PageSink> sink = SinkOf(file))
-            SinkPage(file, *sink, job.page, *result, record);
+            SinkPage(file, *sink, job.page, *result, regionOut, record);
         else if (options_.format == OutputKind::Tiff)
             QueueTiffPage(file, job.page, std::move(result), record);
         else
@@ -325,9 +329,9 @@ class Batch {
     }
 
     void SinkPage(FileState &file, PageSink &sink, uint32_t page, const CxImage &image,
-                  const PageRecord &record) {
+                  const CxImage *removedRegion, const PageRecord &record) {
         std::string error;
-        if (stop_.load() || !sink.AddPage(page, image, error)) {
+        if (stop_.load() || !sink.AddPage(page, image, removedRegion, error)) {
             Fail(file, page, stop_.load() ? "interrupted" : error);
             return;
         }

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class OutputKind { Tiff, Png, Pbm, Pdf, Jpeg };
+enum class OutputKind { Tiff, Png, Pbm, Jpeg, Pdf };
 
 struct CleanOptions {
     std::vector<std::string> inputs;      // files, folders, or "-" for a list on standard input

@@ -91,7 +91,8 @@ std::optional<FileId> IdOf(const fs::path &path) {
 class Planner {
   public:
     Planner(std::vector<InputFile> &files, const CleanOptions &options)
-        : files_(files), options_(options), perPage_(options.format == OutputKind::Png || options.format == OutputKind::Pbm) {
+        : files_(files), options_(options),
+          perPage_(options.format != OutputKind::Tiff && options.format != OutputKind::Pdf) {
         for (size_t i = 0; i < files_.size(); ++i) {
             fs::path key = Key(files_[i].path);
             inputs_.emplace(key, i);

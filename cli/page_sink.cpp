@@ -21,7 +21,11 @@ class PdfDocumentSink : public PageSink {
   public:
     explicit PdfDocumentSink(std::shared_ptr<pdf::ScannedDocument> document)
         : document_(std::move(document)) {}
-    bool AddPage(uint32_t page, const CxImage &cleaned, std::string &error) override {
+    bool AddPage(uint32_t page, const CxImage &cleaned, const CxImage *removedRegion,
+                 std::string &error) override {
+        // Colour kept: the scan's own bytes stay, under a white stencil of what went.
+        if (removedRegion != nullptr)
+            return document_->WhitenRegion(page, *removedRegion, error);
         return document_->ReplacePage(page, cleaned, error);
     }
     bool Commit(const std::filesystem::path &target, std::string &error) override {
@@ -35,7 +39,8 @@ class PdfDocumentSink : public PageSink {
 
 class NewPdfSink : public PageSink {
   public:
-    bool AddPage(uint32_t page, const CxImage &cleaned, std::string &error) override {
+    bool AddPage(uint32_t page, const CxImage &cleaned, const CxImage *,
+                 std::string &error) override {
         return builder_.SetPage(page, cleaned, error);
     }
     bool Commit(const std::filesystem::path &target, std::string &error) override {

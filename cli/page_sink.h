@@ -21,8 +21,11 @@ namespace cli {
 class PageSink {
   public:
     virtual ~PageSink() = default;
-    // Takes the cleaned page `page` (0-based). Thread-safe.
-    virtual bool AddPage(uint32_t page, const CxImage &cleaned, std::string &error) = 0;
+    // Takes the cleaned page `page` (0-based). With colour kept, `removedRegion` is what the
+    // steps removed (1 bit, black = removed), for outputs that keep the scan and paint the
+    // region over it; `cleaned` is then the page in its own colours. Thread-safe.
+    virtual bool AddPage(uint32_t page, const CxImage &cleaned, const CxImage *removedRegion,
+                         std::string &error) = 0;
     // Writes the output to a temporary file beside `target`, which takes its name only
     // when complete.
     virtual bool Commit(const std::filesystem::path &target, std::string &error) = 0;

@@ -97,7 +97,7 @@ std::string PageSizes(const fs::path &pdf) {
     return sizes;
 }
 
-// pdfimages -list, one "width height x-ppi y-ppi" per image.
+// pdfimages -list, one "width height x-ppi y-ppi" per image or stencil mask.
 std::vector<std::string> ImageList(const fs::path &pdf, std::vector<std::string> *encodings) {
     Command list = Shell("pdfimages -list " + Quote(pdf));
     EXPECT_EQ(list.status, 0) << list.output;
@@ -110,7 +110,7 @@ std::vector<std::string> ImageList(const fs::path &pdf, std::vector<std::string>
             yppi;
         if (!(fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >>
               interp >> object >> id >> xppi >> yppi) ||
-            type != "image")
+            (type != "image" && type != "stencil"))
             continue;
         rows.push_back(width + " " + height + " " + xppi + " " + yppi);
         if (encodings)
@@ -216,6 +216,54 @@ INSTANTIATE_TEST_SUITE_P(Img2pdf, CleanScannedPdf,
                                          ImageInputCase{"png_grey", "png", 8, 1},
                                          ImageInputCase{"png_colour", "png", 24, 1},
                                          ImageInputCase{"group4_three_pages", "tif", 1, 3}),
+                         testsupport::CaseName());
+
+// --keep-color: the scan stays exactly as it was (its JPEG is not encoded again) and a
+// white 1-bit stencil over it takes the band; the rest of the page renders as before.
+class KeepColourPdf : public testing::TestWithParam<ImageInputCase> {};
+
+TEST_P(KeepColourPdf, KeepsTheScanAndPaintsTheBandWhite) {
+    const ImageInputCase &c = GetParam();
+    const fs::path folder = FreshFolder("keep-" + c.name);
+    CxImage page;
+    MakePage(page, c.bpp, 1);
+    testsupport::scans::SaveScan(page, folder / ("scan." + c.extension));
+    const fs::path book = folder / "book.pdf";
+    Command made =
+        Shell("img2pdf -o " + Quote(book) + " " + Quote(folder / ("scan." + c.extension)));
+    ASSERT_EQ(made.status, 0) << made.output;
+    auto run = RunTool({"clean", "--keep-color", book.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path cleaned = folder / "book.clean.pdf";
+
+    std::vector<std::string> before, after;
+    EXPECT_EQ(ImageList(book, &before), std::vector<std::string>{"200 160 300 300"});
+    EXPECT_EQ(ImageList(cleaned, &after),
+              (std::vector<std::string>{"200 160 300 300", "200 160 300 300"}));
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before.at(0)); // the scan's own encoding, untouched
+    EXPECT_EQ(after[1], "ccitt");      // the stencil
+    EXPECT_NE(Shell("pdfimages -list " + Quote(cleaned)).output.find(" stencil "),
+              std::string::npos);
+
+    uint32_t width = 0, height = 0;
+    const auto original = Render(book, width, height);
+    const auto result = Render(cleaned, width, height);
+    ASSERT_EQ(result.size(), original.size());
+    ASSERT_EQ(result.size(), size_t{200} * 160);
+    for (uint32_t y = 30; y < 150; y += 10) {
+        EXPECT_LT(original[y * width + 8], 100) << y;
+        EXPECT_GT(result[y * width + 8], 200) << y;
+    }
+    for (uint32_t y = 50; y < 110; ++y)
+        for (uint32_t x = 50; x < 150; ++x)
+            ASSERT_EQ(result[y * width + x], original[y * width + x]) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Img2pdf, KeepColourPdf,
+                         testing::Values(ImageInputCase{"colour_jpeg", "jpg", 24, 1},
+                                         ImageInputCase{"grey_png", "png", 8, 1},
+                                         ImageInputCase{"group4", "tif", 1, 1}),
                          testsupport::CaseName());
 
 // A page whose scan sits under an OCR text layer keeps the text exactly.
@@ -360,6 +408,39 @@ TEST(CleanToPdf, ImageInputsBecomePdfsAtTheirPhysicalSize) {
         EXPECT_EQ(StoredPageBits(folder / "out" / "book.pdf", static_cast<int>(p + 1)), tiffBits)
             << "page " << p + 1;
     }
+}
+
+} // namespace
+
+namespace {
+
+// `-f pdf --keep-color`: an image input's page is stored losslessly in its own grey, the
+// same pixels as the PNG output of the same options.
+TEST(CleanToPdf, KeptColoursAreStoredLosslessly) {
+    const fs::path folder = FreshFolder("format-keep");
+    CxImage page;
+    MakePage(page, 8, 2);
+    testsupport::scans::SaveScan(page, folder / "scan.png");
+    auto run = RunTool({"clean", "--keep-color", "-f", "pdf", "-o", (folder / "pdf").string(),
+                        (folder / "scan.png").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunTool({"clean", "--keep-color", "-f", "png", "-o", (folder / "png").string(),
+                   (folder / "scan.png").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Command extract = Shell("pdfimages -png " + Quote(folder / "pdf" / "scan.pdf") + " " +
+                            Quote(folder / "stored"));
+    ASSERT_EQ(extract.status, 0) << extract.output;
+    CxImage stored, expected;
+    ASSERT_TRUE(stored.Load((folder / "stored-000.png").c_str(), CXIMAGE_FORMAT_PNG));
+    ASSERT_TRUE(expected.Load((folder / "png" / "scan.png").c_str(), CXIMAGE_FORMAT_PNG));
+    ASSERT_EQ(stored.GetWidth(), expected.GetWidth());
+    ASSERT_EQ(stored.GetHeight(), expected.GetHeight());
+    for (uint32_t y = 0; y < stored.GetHeight(); ++y)
+        for (uint32_t x = 0; x < stored.GetWidth(); ++x)
+            ASSERT_EQ(stored.GetPixelColor(x, y).rgbGreen, expected.GetPixelColor(x, y).rgbGreen)
+                << x << "," << y;
+    EXPECT_NE(Shell("pdfimages -list " + Quote(folder / "pdf" / "scan.pdf")).output.find(" gray "),
+              std::string::npos);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// A new PDF made of cleaned 1-bit pages (`trimora clean -f pdf` for image inputs): each
-// page is one CCITT Group 4 image placed at its physical size from its resolution.
+// A new PDF made of cleaned pages (`trimora clean -f pdf` for image inputs): each page is
+// one image placed at its physical size from its resolution, CCITT Group 4 for a 1-bit
+// page, Flate grey or RGB samples for a page whose colours were kept.
 #ifndef TRIMORA_PDF_PDF_BUILDER_H
 #define TRIMORA_PDF_PDF_BUILDER_H
 
@@ -30,7 +31,9 @@ class PdfBuilder {
         uint32_t height = 0;
         double xDpi = 0;
         double yDpi = 0;
-        std::vector<uint8_t> group4;
+        std::vector<uint8_t> group4;  // a 1-bit page
+        std::vector<uint8_t> samples; // otherwise: grey or RGB, 8 bits, rows packed
+        uint32_t components = 1;
     };
     mutable std::mutex mutex_;
     std::vector<Page> pages_;

@@ -47,6 +47,11 @@ class ScannedDocument {
     // Puts the cleaned 1-bit page in place of the page's scan, as CCITT Group 4.
     bool ReplacePage(uint32_t page, const CxImage &cleaned, std::string &error);
 
+    // Colour kept: leaves the page's scan untouched and paints `region` (1 bit, black =
+    // what the steps removed) over it in white, as a Group 4 stencil mask placed exactly
+    // where the scan is.
+    bool WhitenRegion(uint32_t page, const CxImage &region, std::string &error);
+
     // Writes the whole document to `file`.
     bool Write(std::FILE *file, std::string &error);
 

@@ -173,6 +173,7 @@ ScanSearch FindScannedImage(QPDFPageObjectHelper &page) {
     search.scan.image = scan.image;
     search.scan.placedWidth = std::hypot(m[0], m[1]);
     search.scan.placedHeight = std::hypot(m[2], m[3]);
+    search.scan.matrix = m;
     return search;
 }
 

@@ -4,6 +4,7 @@
 #ifndef TRIMORA_PDF_PAGE_IMAGE_FINDER_H
 #define TRIMORA_PDF_PAGE_IMAGE_FINDER_H
 
+#include <array>
 #include <string>
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -17,6 +18,7 @@ struct PlacedImage {
     // the matrix's two axes (the image's unit square is mapped by the matrix).
     double placedWidth = 0;
     double placedHeight = 0;
+    std::array<double, 6> matrix{}; // the whole placement, [a b c d e f]
 };
 
 struct ScanSearch {

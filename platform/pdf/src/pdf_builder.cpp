@@ -14,8 +14,23 @@ namespace pdf {
 
 bool PdfBuilder::SetPage(uint32_t pageIndex, const CxImage &page, std::string &error) {
     Page encoded;
-    if (!imaging::EncodeGroup4Strip(page, encoded.group4, error))
-        return false;
+    if (page.GetBpp() == 1) {
+        if (!imaging::EncodeGroup4Strip(page, encoded.group4, error))
+            return false;
+    } else {
+        const bool grey = page.GetBpp() <= 8 && page.IsGrayScale();
+        encoded.components = grey ? 1 : 3;
+        encoded.samples.reserve(size_t{page.GetWidth()} * page.GetHeight() * encoded.components);
+        for (uint32_t y = 0; y < page.GetHeight(); ++y)
+            for (uint32_t x = 0; x < page.GetWidth(); ++x) {
+                RGBQUAD c = page.GetPixelColor(x, y);
+                encoded.samples.push_back(c.rgbRed);
+                if (!grey) {
+                    encoded.samples.push_back(c.rgbGreen);
+                    encoded.samples.push_back(c.rgbBlue);
+                }
+            }
+    }
     encoded.set = true;
     encoded.width = page.GetWidth();
     encoded.height = page.GetHeight();
@@ -42,7 +57,22 @@ bool PdfBuilder::Write(std::FILE *file, std::string &error) const {
             const double height = page.height * 72.0 / page.yDpi;
             QPDFObjectHandle image = QPDFObjectHandle::newStream(&qpdf);
             image.replaceDict(QPDFObjectHandle::newDictionary());
-            StoreGroup4(image, page.group4, page.width, page.height);
+            if (page.samples.empty()) {
+                StoreGroup4(image, page.group4, page.width, page.height);
+            } else {
+                // Unfiltered here; the writer compresses it with Flate.
+                image.replaceStreamData(std::string(page.samples.begin(), page.samples.end()),
+                                        QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+                QPDFObjectHandle dict = image.getDict();
+                dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+                dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+                dict.replaceKey("/Width", QPDFObjectHandle::newInteger(page.width));
+                dict.replaceKey("/Height", QPDFObjectHandle::newInteger(page.height));
+                dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+                dict.replaceKey(
+                    "/ColorSpace",
+                    QPDFObjectHandle::newName(page.components == 1 ? "/DeviceGray" : "/DeviceRGB"));
+            }
 
             char content[160];
             std::snprintf(content, sizeof content, "q %.4f 0 0 %.4f 0 0 cm /Im0 Do Q\n", width,

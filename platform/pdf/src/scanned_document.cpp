@@ -16,6 +16,7 @@
 #include "image_decoding.h"
 #include "image_description.h"
 #include "page_image_finder.h"
+#include "white_stencil.h"
 
 namespace pdf {
 
@@ -23,7 +24,8 @@ struct ScannedDocument::State {
     std::mutex mutex;
     QPDF qpdf;
     std::vector<QPDFPageObjectHelper> pages;
-    std::vector<QPDFObjectHandle> scans;   // per page, the image found (null when none)
+    std::vector<QPDFObjectHandle> scans;           // per page, the image found (null when none)
+    std::vector<std::array<double, 6>> placements; // per page, where the scan is drawn
     std::map<QPDFObjGen, uint32_t> owners; // an image drawn on several pages: its first page
 };
 
@@ -61,6 +63,7 @@ std::unique_ptr<ScannedDocument::State> Load(const std::function<void(QPDF &)> &
         return nullptr;
     }
     state->scans.resize(state->pages.size());
+    state->placements.resize(state->pages.size());
     return state;
 }
 
@@ -146,6 +149,7 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
     }
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->scans[page] = placed.image;
+    state_->placements[page] = placed.matrix;
     return true;
 }
 
@@ -162,6 +166,25 @@ bool ScannedDocument::ReplacePage(uint32_t page, const CxImage &cleaned, std::st
         StoreGroup4(state_->scans[page], group4, cleaned.GetWidth(), cleaned.GetHeight());
     } catch (const std::exception &e) {
         error = std::string("the page's image cannot be replaced: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+bool ScannedDocument::WhitenRegion(uint32_t page, const CxImage &region, std::string &error) {
+    std::vector<uint8_t> group4;
+    if (!imaging::EncodeGroup4Strip(region, group4, error))
+        return false;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (page >= state_->scans.size() || !state_->scans[page].isInitialized()) {
+        error = "the page has no scan to whiten";
+        return false;
+    }
+    try {
+        AddWhiteStencil(state_->qpdf, state_->pages[page], state_->placements[page], group4,
+                        region.GetWidth(), region.GetHeight());
+    } catch (const std::exception &e) {
+        error = std::string("the page's white stencil cannot be added: ") + e.what();
         return false;
     }
     return true;

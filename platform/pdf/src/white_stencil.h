@@ -1,0 +1,26 @@
+// Colour kept in a PDF: the scan stays as it is, and what the border steps removed is
+// painted over it in paper white by a 1-bit stencil mask (/ImageMask, Group 4) placed
+// exactly where the scan is, so the scan's own bytes (a JPEG) are never encoded again.
+#ifndef TRIMORA_PDF_WHITE_STENCIL_H
+#define TRIMORA_PDF_WHITE_STENCIL_H
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+namespace pdf {
+
+// Draws the stencil `group4` (width × height, Group 4, black = paint white) with the scan's
+// placement `matrix` after everything else on the page. The page's earlier content is
+// wrapped in q ... Q so that whatever state it leaves cannot move the stencil; the page's
+// resources are made its own before a name is added, so other pages sharing them are
+// untouched.
+void AddWhiteStencil(QPDF &qpdf, QPDFPageObjectHelper &page, const std::array<double, 6> &matrix,
+                     const std::vector<uint8_t> &group4, uint32_t width, uint32_t height);
+
+} // namespace pdf
+
+#endif
