@@ -28,13 +28,6 @@ using testsupport::TempDir;
 using testsupport::Text;
 using namespace testsupport::scans;
 
-void SaveOneScan(const fs::path &path, unsigned seed = 1) {
-    fs::create_directories(path.parent_path());
-    CxImage scan;
-    MakeScan(scan, 200, 160, seed);
-    SaveScan(scan, path);
-}
-
 struct ListCase {
     const char *name;
     bool nullOption; // -0 given

@@ -19,13 +19,6 @@ using testsupport::RunTool;
 using testsupport::TempDir;
 using namespace testsupport::scans;
 
-void SaveOneScan(const fs::path &path, unsigned seed = 1) {
-    fs::create_directories(path.parent_path());
-    CxImage scan;
-    MakeScan(scan, 200, 160, seed);
-    SaveScan(scan, path);
-}
-
 struct RefusalCase {
     const char *name;
     std::vector<const char *> images;    // made below the test folder

@@ -27,13 +27,6 @@ using testsupport::TempDir;
 using testsupport::Text;
 using namespace testsupport::scans;
 
-void SaveOneScan(const fs::path &path, unsigned seed = 1) {
-    fs::create_directories(path.parent_path());
-    CxImage scan;
-    MakeScan(scan, 200, 160, seed);
-    SaveScan(scan, path);
-}
-
 enum class Special { CharacterDevice, Fifo, LinkToStandardOutput, LinkToFile };
 
 // Makes `path` the special file; gives what it must still be after the run.

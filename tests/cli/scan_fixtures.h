@@ -40,6 +40,14 @@ inline void SaveScan(const CxImage &image, const fs::path &path) {
     ASSERT_TRUE(imaging::SaveImage(image, path.string(), error)) << error;
 }
 
+// One small scan saved at `path`, its folders made first.
+inline void SaveOneScan(const fs::path &path, unsigned seed = 1) {
+    fs::create_directories(path.parent_path());
+    CxImage scan;
+    MakeScan(scan, 200, 160, seed);
+    SaveScan(scan, path);
+}
+
 inline void SaveMultiPage(const fs::path &path, int pages, uint32_t width = 200,
                           uint32_t height = 160) {
     imaging::MultiPageTiffWriter writer;
