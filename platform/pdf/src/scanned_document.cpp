@@ -22,6 +22,9 @@ namespace pdf {
 
 struct ScannedDocument::State {
     std::mutex mutex;
+    // A document opened from memory reads its bytes for as long as it lives, so it owns
+    // a copy of them; declared before qpdf, it outlives it.
+    std::string bytes;
     QPDF qpdf;
     std::vector<QPDFPageObjectHelper> pages;
     std::vector<QPDFObjectHandle> scans;           // per page, the image found (null when none)
@@ -40,12 +43,12 @@ std::string QpdfReason(const std::exception &e) {
     return std::string("qpdf cannot read the PDF: ") + e.what();
 }
 
-std::unique_ptr<ScannedDocument::State> Load(const std::function<void(QPDF &)> &process,
-                                             std::string &error) {
+std::unique_ptr<ScannedDocument::State>
+Load(const std::function<void(ScannedDocument::State &)> &process, std::string &error) {
     auto state = std::make_unique<ScannedDocument::State>();
     try {
         state->qpdf.setSuppressWarnings(true);
-        process(state->qpdf);
+        process(*state);
         if (state->qpdf.isEncrypted()) {
             error = kDecryptHint;
             return nullptr;
@@ -74,7 +77,7 @@ ScannedDocument::~ScannedDocument() = default;
 
 std::unique_ptr<ScannedDocument> ScannedDocument::Open(const std::string &path,
                                                        std::string &error) {
-    auto state = Load([&](QPDF &q) { q.processFile(path.c_str()); }, error);
+    auto state = Load([&](ScannedDocument::State &s) { s.qpdf.processFile(path.c_str()); }, error);
     return state ? std::unique_ptr<ScannedDocument>(new ScannedDocument(std::move(state)))
                  : nullptr;
 }
@@ -82,7 +85,10 @@ std::unique_ptr<ScannedDocument> ScannedDocument::Open(const std::string &path,
 std::unique_ptr<ScannedDocument> ScannedDocument::OpenMemory(const uint8_t *data, size_t size,
                                                              std::string &error) {
     auto state = Load(
-        [&](QPDF &q) { q.processMemoryFile("memory", reinterpret_cast<const char *>(data), size); },
+        [&](ScannedDocument::State &s) {
+            s.bytes.assign(reinterpret_cast<const char *>(data), size);
+            s.qpdf.processMemoryFile("memory", s.bytes.data(), s.bytes.size());
+        },
         error);
     return state ? std::unique_ptr<ScannedDocument>(new ScannedDocument(std::move(state)))
                  : nullptr;
