@@ -320,12 +320,8 @@ class Batch {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         progress_.PageKept(file.input->path.string(), page, PageCountOf(file), record.note);
         std::lock_guard<std::mutex> lock(file.mutex);
-        if (file.failed) {
-            FinishPageLocked(file, false, true);
-            return;
-        }
-        file.records.push_back(record);
-        FinishPageLocked(file, true, false);
+        if (AcceptPageLocked(file, record))
+            FinishPageLocked(file, true, false);
     }
 
     void SinkPage(FileState &file, PageSink &sink, uint32_t page, const CxImage &image,
@@ -336,12 +332,8 @@ class Batch {
             return;
         }
         std::lock_guard<std::mutex> lock(file.mutex);
-        if (file.failed) {
-            FinishPageLocked(file, false, true);
-            return;
-        }
-        file.records.push_back(record);
-        FinishPageLocked(file, true, false);
+        if (AcceptPageLocked(file, record))
+            FinishPageLocked(file, true, false);
     }
 
     // Every page is in the sink: the output is written in one piece.
@@ -435,12 +427,9 @@ class Batch {
             return;
         }
         std::lock_guard<std::mutex> lock(file.mutex);
-        if (file.failed) {
-            FinishPageLocked(file, false, true);
+        if (!AcceptPageLocked(file, record))
             return;
-        }
         file.pending.emplace(page, std::move(written));
-        file.records.push_back(record);
         FinishPageLocked(file, true, false);
     }
 
@@ -483,11 +472,8 @@ class Batch {
     void QueueTiffPage(FileState &file, uint32_t page, std::unique_ptr<CxImage> image,
                        const PageRecord &record) {
         std::unique_lock<std::mutex> lock(file.mutex);
-        if (file.failed) {
-            FinishPageLocked(file, false, true);
+        if (!AcceptPageLocked(file, record))
             return;
-        }
-        file.records.push_back(record);
         file.waiting.emplace(page, std::move(image));
         AdjustWaiting(+1);
         if (file.writerBusy)
@@ -582,6 +568,17 @@ class Batch {
         }
         if (countPage)
             FinishPageLocked(file, false, false);
+    }
+
+    // Takes a finished page's record into its file, unless the file has failed meanwhile:
+    // then the page counts as skipped and false says that its output must be dropped.
+    bool AcceptPageLocked(FileState &file, const PageRecord &record) {
+        if (file.failed) {
+            FinishPageLocked(file, false, true);
+            return false;
+        }
+        file.records.push_back(record);
+        return true;
     }
 
     // Counts one page of the file as done; `skipped` pages were never attempted.
