@@ -3,7 +3,6 @@
 #include "colour_kept.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "library_peeling.h"
 
@@ -29,16 +28,10 @@ template <class Paint> void ForEachSetPixel(PIX *pix, Paint paint) {
     const l_uint32 *data = pixGetData(pix);
     for (int y = 0; y < height; ++y) {
         const l_uint32 *line = data + static_cast<size_t>(y) * static_cast<size_t>(words);
-        for (int w = 0; w < words; ++w) {
-            l_uint32 word = line[w];
-            while (word != 0) {
-                const int bit = std::countl_zero(word);
-                word &= ~(0x80000000u >> bit);
-                const int x = 32 * w + bit;
-                if (x < width)
-                    paint(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            }
-        }
+        for (int w = 0; w < words; ++w)
+            ForEachSetBit(line[w], 32 * w, width, [&](int x) {
+                paint(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            });
     }
 }
 
@@ -156,15 +149,12 @@ bool RunColourKeptPipeline(CxImage &page, const PipelineSettings &settings, int 
         return false;
     }
     CxImage result;
+    DarkPictures pictures;
     if (!RunPagePipeline(page, settings, dpiOverride, removedPicture, result, statistics, findings,
-                         error))
+                         error, &pictures))
         return false;
-    SilenceLeptonica();
-    PixPtr before = DarkPixelsOf(page);
-    PixPtr after = DarkPixelsOf(result);
-    PixPtr whiten;
-    if (before && after)
-        whiten = RemovedRegionPix(before.get(), after.get(), RegionGrowth(DpiOf(page)));
+    PixPtr whiten =
+        RemovedRegionPix(pictures.before.get(), pictures.after.get(), RegionGrowth(DpiOf(page)));
     if (!whiten || !PaintRegionWhite(kept, whiten.get()) ||
         (region != nullptr && !StoreDarkPixels(whiten.get(), *region))) {
         error = "out of memory while whitening the removed region";

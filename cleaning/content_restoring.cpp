@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <utility>
 #include <vector>
 
@@ -43,13 +42,7 @@ struct Plane {
         for (int y = 0; y < height; ++y) {
             const l_uint32 *row = Row(y);
             for (int w = 0; w < words; ++w)
-                for (l_uint32 bits = row[w] & mask(y, w); bits != 0;) {
-                    const int bit = std::countl_zero(bits);
-                    bits &= ~(0x80000000u >> bit);
-                    const int x = w * 32 + bit;
-                    if (x < width)
-                        visit(x, y);
-                }
+                ForEachSetBit(row[w] & mask(y, w), w * 32, width, [&](int x) { visit(x, y); });
         }
     }
 

@@ -1,4 +1,5 @@
-// The peeling through the border library, and the statistics of a cleaned page; see library_peeling.h.
+// The peeling through the border library, and the statistics of a cleaned page; see
+// library_peeling.h.
 #include "library_peeling.h"
 
 #include <algorithm>

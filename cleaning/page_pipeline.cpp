@@ -1,5 +1,7 @@
-// The page pipeline of the batch tool; see page_pipeline.h.
+// The page steps around the border library; see page_pipeline.h.
 #include "page_pipeline.h"
+
+#include <utility>
 
 #include "border_finishing.h"
 #include "content_restoring.h"
@@ -27,12 +29,12 @@ std::string FlaggedEdgesText(const PageFindings &findings) {
 
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
-                     PageFindings &findings, std::string &error) {
+                     PageFindings &findings, std::string &error, DarkPictures *pictures) {
     if (!ReduceToOneBit(page, settings.threshold, error) ||
         !RemoveBordersWithLibrary(page, result, error))
         return false;
     findings = PageFindings{};
-    if (!settings.peelOnly || removedPicture != nullptr) {
+    if (!settings.peelOnly || removedPicture != nullptr || pictures != nullptr) {
         SilenceLeptonica();
         PixPtr before = DarkPixelsOf(page);
         PixPtr after = DarkPixelsOf(result);
@@ -73,6 +75,10 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             !DrawRemovedPicture(before.get(), after.get(), *removedPicture)) {
             error = "out of memory while drawing the removed-pixel picture";
             return false;
+        }
+        if (pictures != nullptr) {
+            pictures->before = std::move(before);
+            pictures->after = std::move(after);
         }
     }
     CarryResolution(page, result, dpiOverride);

@@ -1,9 +1,9 @@
 // The page steps around the border library, shared by the batch tool, the PDF path and the
-// viewer's Clean Page: black and white for colour
-// and grey pages, the library's peeling (exactly as the viewer's "Remove Borders"), the
-// finishing step for what the peeling leaves along the edges, the restoring of content
-// that stood on a band, and the guard that never lets a page be emptied. With `peelOnly` the page
-// is the library's result, unchanged.
+// viewer's Clean Page: black and white for colour and grey pages, the library's peeling
+// (exactly as the viewer's "Remove Borders"), the finishing step for what the peeling
+// leaves along the edges, the restoring of content that stood on a band, and the guard
+// that never lets a page be emptied. With `peelOnly` the page is the library's result,
+// unchanged.
 #ifndef TRIMORA_CLEANING_PAGE_PIPELINE_H
 #define TRIMORA_CLEANING_PAGE_PIPELINE_H
 
@@ -14,6 +14,7 @@
 #include "content_guard.h"
 #include "edges.h"
 #include "library_peeling.h"
+#include "pix_bridge.h"
 #include "ximage.h"
 
 namespace cleaning {
@@ -37,15 +38,23 @@ struct PageFindings {
     PerEdge<bool> guardEdges{};
 };
 
+// The 1-bit page before the border steps and after them (1 = dark), handed on to work that
+// follows the steps on the same page (colour kept), which need not convert it again.
+struct DarkPictures {
+    PixPtr before;
+    PixPtr after;
+};
+
 // The edges the guard flagged, as "top, left"; "every edge" when the page was emptied.
 std::string FlaggedEdgesText(const PageFindings &findings);
 
 // Cleans one page. `page` is reduced to 1 bit in place when it is deeper. `dpiOverride` > 0
 // replaces the resolution of the result. A non-null `removedPicture` gets the picture of
-// what was removed. Gives false with a message on failure.
+// what was removed, a non-null `pictures` the pages before and after the steps. Gives false
+// with a message on failure.
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
-                     PageFindings &findings, std::string &error);
+                     PageFindings &findings, std::string &error, DarkPictures *pictures = nullptr);
 
 } // namespace cleaning
 

@@ -1,10 +1,11 @@
 // The crossing between the imaging layer's image object and Leptonica's PIX, which the
-// batch tool's own page steps work on. Inside these steps a 1-bit PIX always has 1 for a
+// page steps work on. Inside these steps a 1-bit PIX always has 1 for a
 // dark pixel (Leptonica's own convention); the image object's colour table is read and
 // written only here.
 #ifndef TRIMORA_CLEANING_PIX_BRIDGE_H
 #define TRIMORA_CLEANING_PIX_BRIDGE_H
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -19,8 +20,8 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 
-// Leptonica writes its own complaints to standard error; the batch tool reports failures
-// itself. Safe to call from any thread, any number of times.
+// Leptonica writes its own complaints to standard error; the callers of the page steps
+// report failures themselves. Safe to call from any thread, any number of times.
 void SilenceLeptonica();
 
 // The dark pixels of a 1-bit image (by its colour table: the darker entry is dark), as a
@@ -37,6 +38,18 @@ uint64_t DarkPixelCount(PIX *pix);
 // The number of set pixels of a 1-bit PIX inside the rectangle at (x, y), w by h (clipped
 // to the picture). Neither count changes the PIX.
 uint64_t DarkPixelCountIn(PIX *pix, int x, int y, int w, int h);
+
+// Calls visit(x) for every set bit of `word`, the word of a 1-bit PIX's row that begins at
+// column `firstX`, in a row `width` pixels wide: the padding bits past the row's end are
+// skipped. Empty words cost one test, so a sparse page is walked quickly.
+template <typename Visit> void ForEachSetBit(l_uint32 word, int firstX, int width, Visit visit) {
+    while (word != 0) {
+        const int bit = std::countl_zero(word);
+        word &= ~(0x80000000u >> bit);
+        if (firstX + bit < width)
+            visit(firstX + bit);
+    }
+}
 
 // An 8-bit grey PIX of a 4-, 8- or 24-bit image: grey = (77 R + 150 G + 29 B) / 256.
 PixPtr GreyOf(const CxImage &image);

@@ -2,8 +2,9 @@
 #include "removed_picture.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
+
+#include "pix_bridge.h"
 
 namespace cleaning {
 
@@ -11,16 +12,8 @@ namespace {
 
 // Adds, per block of `scale` × `scale` pixels, the set pixels of one row of `pix`.
 void CountRow(const l_uint32 *line, int words, int width, int scale, uint32_t *counts) {
-    for (int w = 0; w < words; ++w) {
-        l_uint32 word = line[w];
-        while (word != 0) {
-            const int bit = std::countl_zero(word);
-            word &= ~(0x80000000u >> bit);
-            const int x = 32 * w + bit;
-            if (x < width)
-                ++counts[x / scale];
-        }
-    }
+    for (int w = 0; w < words; ++w)
+        ForEachSetBit(line[w], 32 * w, width, [&](int x) { ++counts[x / scale]; });
 }
 
 uint8_t Mix(double from, double to, double share) {
