@@ -4,14 +4,8 @@
 #include "page_pipeline.h"
 #include "page_preparation.h"
 
-PageCleaningOutcome RunCleanPage(const CxImage &source, bool wantRemoved) {
+PageCleaningOutcome RunCleanPage(CxImage &page, bool wantRemoved) {
     PageCleaningOutcome outcome;
-    CxImage page(CXIMAGE_FORMAT_UNKNOWN);
-    page.Copy(source, true, true, true);
-    if (!page.IsValid()) {
-        outcome.error = "Not enough memory to copy the page.";
-        return outcome;
-    }
     std::string error;
     if (!cleaning::PreparePage(page, error)) {
         outcome.error = "Cannot clean the page: " + error + ".";

@@ -24,8 +24,8 @@ struct PageCleaningOutcome {
     std::string error;
 };
 
-// Cleans a copy of `source`; with `wantRemoved` also draws what was removed. `source` is
-// only read.
-PageCleaningOutcome RunCleanPage(const CxImage &source, bool wantRemoved);
+// Cleans `page`, which must be a copy of the caller's own: it is prepared and reduced to
+// 1 bit in place. With `wantRemoved` also draws what was removed.
+PageCleaningOutcome RunCleanPage(CxImage &page, bool wantRemoved);
 
 #endif

@@ -65,6 +65,10 @@ bool StartPageCleaning(const CxImage &source, PageCleaningView view) {
     // The worker gets a copy of its own: documents and their images belong to this thread.
     auto copy = std::make_shared<CxImage>(CXIMAGE_FORMAT_UNKNOWN);
     copy->Copy(source, true, true, true);
+    if (!copy->IsValid()) {
+        AfxMessageBox(QStringLiteral("Not enough memory to copy the page."), MB_OK);
+        return false;
+    }
     const bool wantRemoved = view == PageCleaningView::Removed;
     CFrameWnd *main = AfxGetMainWnd();
     auto *watcher = new QFutureWatcher<Outcome>(main != nullptr ? main->GetWidget() : nullptr);
