@@ -5,9 +5,9 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "ccitt_strip.h"
+#include "document_writing.h"
 #include "group4_image.h"
 
 namespace pdf {
@@ -46,8 +46,8 @@ bool PdfBuilder::SetPage(uint32_t pageIndex, const CxImage &page, std::string &e
 
 bool PdfBuilder::Write(std::FILE *file, std::string &error) const {
     std::lock_guard<std::mutex> lock(mutex_);
+    QPDF qpdf;
     try {
-        QPDF qpdf;
         qpdf.emptyPDF();
         QPDFPageDocumentHelper document(qpdf);
         for (const Page &page : pages_) {
@@ -89,18 +89,11 @@ bool PdfBuilder::Write(std::FILE *file, std::string &error) const {
             dict.replaceKey("/Contents", QPDFObjectHandle::newStream(&qpdf, content));
             document.addPage(QPDFPageObjectHelper(qpdf.makeIndirectObject(dict)), false);
         }
-        QPDFWriter writer(qpdf);
-        writer.setOutputFile("output", file, false);
-        writer.write();
     } catch (const std::exception &e) {
         error = std::string("cannot write the PDF: ") + e.what();
         return false;
     }
-    if (std::fflush(file) != 0) {
-        error = "cannot write the PDF";
-        return false;
-    }
-    return true;
+    return WriteDocument(qpdf, file, false, error);
 }
 
 } // namespace pdf

@@ -9,9 +9,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "ccitt_strip.h"
+#include "document_writing.h"
 #include "group4_image.h"
 #include "image_decoding.h"
 #include "image_description.h"
@@ -198,21 +198,8 @@ bool ScannedDocument::WhitenRegion(uint32_t page, const CxImage &region, std::st
 
 bool ScannedDocument::Write(std::FILE *file, std::string &error) {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    try {
-        QPDFWriter writer(state_->qpdf);
-        writer.setOutputFile("output", file, false);
-        // Every stream but the replaced images is copied byte for byte.
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.write();
-    } catch (const std::exception &e) {
-        error = std::string("cannot write the PDF: ") + e.what();
-        return false;
-    }
-    if (std::fflush(file) != 0) {
-        error = "cannot write the PDF";
-        return false;
-    }
-    return true;
+    // Every stream but the replaced images is copied byte for byte.
+    return WriteDocument(state_->qpdf, file, true, error);
 }
 
 } // namespace pdf
