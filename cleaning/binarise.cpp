@@ -6,10 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include <chrono> // TIMING
-#include <cstdio> // TIMING
-#include <cstdlib> // TIMING
-
 namespace cleaning {
 
 namespace {
@@ -90,7 +86,9 @@ struct TileMaps {
     std::vector<uint8_t> normCut;
     std::vector<uint8_t> faint;
     int Column(int x) const { return std::min(x / kMapTile, across - 1); }
-    size_t Row(int y) const { return static_cast<size_t>(std::min(y / kMapTile, down - 1)) * across; }
+    size_t Row(int y) const {
+        return static_cast<size_t>(std::min(y / kMapTile, down - 1)) * across;
+    }
 };
 
 // The paper map (Leptonica's, from the pixels brighter than the floor) and, from it, the
@@ -143,13 +141,16 @@ bool MakeTileMaps(PIX *small, TileMaps &maps) {
     for (int ty = 0; ty < down; ++ty)
         for (int tx = 0; tx < across; ++tx) {
             const size_t t = static_cast<size_t>(ty) * across + tx;
-            maps.paper[t] = std::max(1.0f, static_cast<float>(GET_DATA_BYTE(paperRows.Row(ty), tx)));
+            maps.paper[t] =
+                std::max(1.0f, static_cast<float>(GET_DATA_BYTE(paperRows.Row(ty), tx)));
             const int factor = static_cast<int>(GET_DATA_TWO_BYTES(inverseRows.Row(ty), tx));
             maps.normCut[t] = static_cast<uint8_t>(
                 factor == 0 ? 255 : std::min(255, (kInkProduct + factor - 1) / factor));
             int least = 255;
-            for (int ny = std::max(0, ty - kFaintReach); ny <= std::min(down - 1, ty + kFaintReach); ++ny)
-                for (int nx = std::max(0, tx - kFaintReach); nx <= std::min(across - 1, tx + kFaintReach); ++nx)
+            for (int ny = std::max(0, ty - kFaintReach); ny <= std::min(down - 1, ty + kFaintReach);
+                 ++ny)
+                for (int nx = std::max(0, tx - kFaintReach);
+                     nx <= std::min(across - 1, tx + kFaintReach); ++nx)
                     least = std::min<int>(least, darkest[static_cast<size_t>(ny) * across + nx]);
             maps.faint[t] = least > (1.0f - kFaintContrast) * maps.paper[t];
         }
@@ -173,7 +174,7 @@ uint8_t CutLevel(float level) {
 // Running sums down the columns, then sums along each row from their prefix sums.
 CutMap LocalCuts(PIX *small, const TileMaps &maps) {
     const GreyRows grey(small);
-    const int width = grey.width, height = grey.height, r = getenv("TR") ? atoi(getenv("TR")) : kWindowRadius; // TIMING
+    const int width = grey.width, height = grey.height, r = kWindowRadius;
     CutMap map;
     map.width = width;
     map.height = height;
@@ -216,7 +217,7 @@ CutMap LocalCuts(PIX *small, const TileMaps &maps) {
             const float meanSquare =
                 static_cast<float>(prefixSquares[right] - prefixSquares[left]) * inverse;
             const float deviation = std::sqrt(std::max(0.0f, meanSquare - mean * mean));
-            float level = mean * (1.0f + (getenv("TK") ? (float)atof(getenv("TK")) : kSauvolaK) * (deviation / kSauvolaRange - 1.0f)); // TIMING
+            float level = mean * (1.0f + kSauvolaK * (deviation / kSauvolaRange - 1.0f));
             if (faint[maps.Column(x)])
                 level = std::max(level, mean - kFaintOffset);
             ink[x] = CutLevel(level);
@@ -275,12 +276,9 @@ PixPtr SharpSolids(PIX *dark, PIX *small) {
         l_float32 outside = 0, inside = 0;
         if (pixGetAverageMasked(small, ring.get(), x - kPad, y - kPad, 1, L_MEAN_ABSVAL,
                                 &outside) != 0 ||
-            pixGetAverageMasked(small, rim.get(), x - kPad, y - kPad, 1, L_MEAN_ABSVAL,
-                                &inside) != 0)
+            pixGetAverageMasked(small, rim.get(), x - kPad, y - kPad, 1, L_MEAN_ABSVAL, &inside) !=
+                0)
             continue; // no ring inside the page: a region that fills it
-        if (getenv("TRIMORA_DEBUG")) // TIMING
-            fprintf(stderr, "solid %d,%d %dx%d inside %.0f outside %.0f (%.2f)\n", x, y, w, h,
-                    inside, outside, outside > 0 ? inside / outside : 0.0);
         if (inside >= kSharpStep * outside)
             continue;
         pixRasterop(kept.get(), x, y, w, h, PIX_PAINT, piece.get(), 0, 0);
@@ -338,7 +336,8 @@ void ThresholdRow(const l_uint32 *line, int lineWords, const uint8_t *cuts, int 
                 break;
             const uint32_t word = line[k];
             const uint32_t cut = cuts[std::min(k, lastCut)];
-            const uint32_t nibble = ((word >> 24) < cut) << 3 | (((word >> 16) & 0xFFu) < cut) << 2 |
+            const uint32_t nibble = ((word >> 24) < cut) << 3 |
+                                    (((word >> 16) & 0xFFu) < cut) << 2 |
                                     (((word >> 8) & 0xFFu) < cut) << 1 | ((word & 0xFFu) < cut);
             bits |= nibble << (28 - 4 * q);
         }
@@ -356,18 +355,13 @@ PixPtr DocumentThreshold(PIX *grey, InkReference *reference) {
     const int width = pixGetWidth(grey), height = pixGetHeight(grey);
     if (width < 4 * kReduction * kMapTile || height < 4 * kReduction * kMapTile)
         return nullptr;
-    auto T0 = std::chrono::steady_clock::now(); // TIMING
-    auto lap = [&](const char *what) { if (getenv("TRIMORA_TIME")) { auto n = std::chrono::steady_clock::now(); fprintf(stderr, "%s %.2f ms\n", what, std::chrono::duration<double, std::milli>(n - T0).count()); T0 = n; } }; // TIMING
     PixPtr small = SmallCopy(grey);
     if (!small)
         return nullptr;
-    lap("small");
     TileMaps maps;
     if (!MakeTileMaps(small.get(), maps))
         return nullptr;
-    lap("maps");
     CutMap cuts = LocalCuts(small.get(), maps);
-    lap("cuts");
     PixPtr darkSmall = DarkByPaperMap(small.get(), maps);
     if (!darkSmall)
         return nullptr;
@@ -382,7 +376,6 @@ PixPtr DocumentThreshold(PIX *grey, InkReference *reference) {
                     ink[x] = std::max(ink[x], norm[maps.Column(x)]);
         }
     }
-    lap("solids");
 
     PixPtr dark(pixCreate(width, height, 1));
     if (!dark)
@@ -402,14 +395,13 @@ PixPtr DocumentThreshold(PIX *grey, InkReference *reference) {
     for (int y = 0; y < height; ++y) {
         const size_t smallRow = static_cast<size_t>(std::min(y / kReduction, cuts.height - 1));
         const l_uint32 *line = rows.Row(y);
-        ThresholdRow(line, rows.words, cuts.ink.data() + smallRow * cuts.width, cuts.width, 0, width,
-                     pixGetData(dark.get()) + static_cast<size_t>(y) * darkWords);
+        ThresholdRow(line, rows.words, cuts.ink.data() + smallRow * cuts.width, cuts.width, 0,
+                     width, pixGetData(dark.get()) + static_cast<size_t>(y) * darkWords);
         if (centre && y >= centreY && y < centreY + centreHeight)
-            ThresholdRow(line, rows.words, cuts.reference.data() + smallRow * cuts.width, cuts.width,
-                         centreX, centreWidth,
+            ThresholdRow(line, rows.words, cuts.reference.data() + smallRow * cuts.width,
+                         cuts.width, centreX, centreWidth,
                          pixGetData(centre.get()) + static_cast<size_t>(y - centreY) * centreWords);
     }
-    lap("full");
     if (reference != nullptr) {
         reference->central = std::move(centre);
         reference->x = centreX;

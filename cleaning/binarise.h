@@ -37,7 +37,7 @@ bool ParseThreshold(const std::string &text, ThresholdSettings &settings, std::s
 // grey level is 13 below the mean of its neighbourhood. The ink guard compares the cleaned
 // page with it. `central` is null for a page that came in as 1 bit.
 struct InkReference {
-    PixPtr central; // 1 for ink
+    PixPtr central;   // 1 for ink
     int x = 0, y = 0; // where the central part starts on the page
 };
 

@@ -28,7 +28,8 @@ std::string FlaggedEdgesText(const PageFindings &findings) {
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
                      PageFindings &findings, std::string &error) {
-    if (!ReduceToOneBit(page, settings.threshold, error) ||
+    InkReference reference;
+    if (!ReduceToOneBit(page, settings.threshold, error, &reference) ||
         !RemoveBordersWithLibrary(page, result, error))
         return false;
     findings = PageFindings{};
@@ -74,6 +75,14 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             error = "out of memory while drawing the removed-pixel picture";
             return false;
         }
+    }
+    if (reference.central) {
+        // After every step: the page as written.
+        SilenceLeptonica();
+        PixPtr written = DarkPixelsOf(result);
+        if (!written)
+            return OutOfMemory(error);
+        findings.ink = GuardInk(reference, written.get());
     }
     CarryResolution(page, result, dpiOverride);
     if (!findings.finishingRan) {

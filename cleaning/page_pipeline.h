@@ -13,6 +13,7 @@
 #include "binarise.h"
 #include "content_guard.h"
 #include "edges.h"
+#include "ink_guard.h"
 #include "library_peeling.h"
 #include "ximage.h"
 
@@ -35,6 +36,7 @@ struct PageFindings {
     uint64_t guardRestored = 0;
     bool guardFlagged = false;
     PerEdge<bool> guardEdges{};
+    InkOutcome ink; // the ink guard's verdict
 };
 
 // The edges the guard flagged, as "top, left"; "every edge" when the page was emptied.
