@@ -158,6 +158,70 @@ EdgeRuns FindEdgeRuns(PIX *page, const PerEdge<uint32_t> &limit) {
     return runs;
 }
 
+// A run from the edge goes on through the band into whatever touches it: the grain of a
+// photo, the end of a letter. A band is solid across its runs (a pixel of a run down from
+// the top has dark pixels two to its left and two to its right, one of a run from the left
+// two above and two below it); grain and strokes mostly are not. So from the end of each
+// run back towards the edge, until two solid pixels follow each other, the pixels that are
+// not solid leave the run. The tip of a ragged band's bump goes with them; it comes back
+// (as any loose piece) only where it touches content reaching deep into the page.
+void ReleaseRunEnds(PIX *page, const EdgeRuns &runs, const PerEdge<uint32_t> &limit) {
+    const Plane source(page), columns(runs.columns.get()), rows(runs.rows.get());
+    const int words = source.words;
+    // Down the columns, a word at a time, from the deepest row a run may reach back to the
+    // edge: a column stops releasing at its first solid run pixel.
+    std::vector<l_uint32> trailing(static_cast<size_t>(words)), solidBefore(trailing.size());
+    for (Edge edge : {kTop, kBottom}) {
+        std::fill(trailing.begin(), trailing.end(), kAllSet);
+        std::fill(solidBefore.begin(), solidBefore.end(), 0u);
+        const int depth = std::min(source.height, static_cast<int>(limit[edge]));
+        for (int d = depth - 1; d >= 0; --d) {
+            const int y = edge == kTop ? d : source.height - 1 - d;
+            const l_uint32 *from = source.Row(y);
+            l_uint32 *run = columns.Row(y);
+            for (int w = 0; w < words; ++w) {
+                const l_uint32 open = run[w] & trailing[w];
+                if (open == 0)
+                    continue;
+                const l_uint32 before = w > 0 ? from[w - 1] : 0u;
+                const l_uint32 after = w + 1 < words ? from[w + 1] : 0u;
+                const l_uint32 solid = (from[w] >> 1 | before << 31) &
+                                       (from[w] >> 2 | before << 30) &
+                                       (from[w] << 1 | after >> 31) & (from[w] << 2 | after >> 30);
+                trailing[w] &= ~(open & solid & solidBefore[w]);
+                solidBefore[w] = (solidBefore[w] & ~open) | (open & solid);
+                run[w] &= ~(open & ~solid);
+            }
+        }
+    }
+    // Along the rows, from each run's end back towards its edge.
+    const int left = std::min(source.width, static_cast<int>(limit[kLeft]));
+    const int right = std::min(source.width, static_cast<int>(limit[kRight]));
+    for (int y = 0; y < source.height; ++y) {
+        auto solid = [&](int x) {
+            return source.At(x, y - 2) && source.At(x, y - 1) && source.At(x, y + 1) &&
+                   source.At(x, y + 2);
+        };
+        // Back from `end` in steps of `step` while the run goes on (it may step over a
+        // speck, so its end is its last pixel within reach).
+        auto release = [&](int end, int step, int stop) {
+            bool solidBefore = false;
+            for (int x = end; x != stop; x += step) {
+                if (!rows.At(x, y))
+                    continue;
+                const bool here = solid(x);
+                if (here && solidBefore)
+                    return;
+                if (!here)
+                    rows.Clear(x, y);
+                solidBefore = here;
+            }
+        };
+        release(left - 1, -1, -1);
+        release(source.width - right, 1, source.width);
+    }
+}
+
 // Puts back the pieces of `loose` (8-connected through `loose` only) that touch kept
 // content reaching deep into the page: a kept thing joined to one of the pieces must reach
 // `inner`, the part of the page further than a band's allowance from the white frame the
@@ -272,13 +336,23 @@ PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
     const int left = std::min(width, static_cast<int>(limit[kLeft]));
     const int right = std::min(width - left, static_cast<int>(limit[kRight]));
     pixRasterop(bridgesPix.get(), left, 0, width - left - right, height, PIX_CLR, nullptr, 0, 0);
+    // A longer cut is a line's only where the kept line goes on straight beyond one of its
+    // ends (the side of a box standing on a wedge-shaped band is cut along all the rows where
+    // the band touches it); grain and letters beside a band do not.
+    const int reach = std::max(2, longest / 2);
+    auto keptGoesOn = [&](int x, int y, int dx, int dy) {
+        for (int i = 1; i <= reach; ++i)
+            if (!kept.At(x + i * dx, y + i * dy))
+                return false;
+        return true;
+    };
     bridges.ForEachSet([&](int x, int y) {
         if (bridges.At(x, y - 1))
             return; // not the top of its bridge; that one was seen
         int length = 0;
         while (bridges.At(x, y + length))
             ++length;
-        if (length > longest)
+        if (length > longest && !keptGoesOn(x, y, 0, -1) && !keptGoesOn(x, y + length - 1, 0, 1))
             for (int d = 0; d < length; ++d)
                 bridges.Clear(x, y + d);
     });
@@ -307,8 +381,9 @@ PixPtr CutsBetweenKept(PIX *original, PIX *cleaned, const EdgeRuns &runs,
             const int first = x;
             while (x < width && GET_DATA_BIT(cutLine, x))
                 ++x;
-            if (first > 0 && x < width && x - first <= longest &&
-                GET_DATA_BIT(keptLine, first - 1) && GET_DATA_BIT(keptLine, x))
+            if (first > 0 && x < width && GET_DATA_BIT(keptLine, first - 1) &&
+                GET_DATA_BIT(keptLine, x) &&
+                (x - first <= longest || keptGoesOn(first, y, -1, 0) || keptGoesOn(x - 1, y, 1, 0)))
                 for (int b = first; b < x; ++b)
                     bridges.Set(b, y);
         }
@@ -340,6 +415,8 @@ RestoringOutcome RestoreContent(PIX *original, PIX *cleaned, const PerEdge<uint3
         return outcome;
     // What the steps took that no band run accounts for: these may come back whole.
     EdgeRuns runs = FindEdgeRuns(original, limit);
+    if (runs.columns)
+        ReleaseRunEnds(original, runs, limit);
     PixPtr loose =
         runs.columns ? Without(original, cleaned, runs.columns.get(), runs.rows.get()) : nullptr;
     if (!loose) {

@@ -30,7 +30,8 @@ std::string FlaggedEdgesText(const PageFindings &findings) {
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
                      PageFindings &findings, std::string &error, DarkPictures *pictures) {
-    if (!ReduceToOneBit(page, settings.threshold, error) ||
+    InkReference reference;
+    if (!ReduceToOneBit(page, settings.threshold, error, &reference) ||
         !RemoveBordersWithLibrary(page, result, error))
         return false;
     findings = PageFindings{};
@@ -80,6 +81,14 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             pictures->before = std::move(before);
             pictures->after = std::move(after);
         }
+    }
+    if (reference.central) {
+        // After every step: the page as written.
+        SilenceLeptonica();
+        PixPtr written = DarkPixelsOf(result);
+        if (!written)
+            return OutOfMemory(error);
+        findings.ink = GuardInk(reference, written.get());
     }
     CarryResolution(page, result, dpiOverride);
     if (!findings.finishingRan) {

@@ -13,6 +13,7 @@
 #include "binarise.h"
 #include "content_guard.h"
 #include "edges.h"
+#include "ink_guard.h"
 #include "library_peeling.h"
 #include "pix_bridge.h"
 #include "ximage.h"
@@ -36,6 +37,7 @@ struct PageFindings {
     uint64_t guardRestored = 0;
     bool guardFlagged = false;
     PerEdge<bool> guardEdges{};
+    InkOutcome ink; // the ink guard's verdict
 };
 
 // The 1-bit page before the border steps and after them (1 = dark), handed on to work that

@@ -257,10 +257,15 @@ class Batch {
             Fail(file, job.page, error);
             return;
         }
+        std::vector<std::string> reasons;
         if (record.findings.guardFlagged)
-            progress_.PageFlagged(file.input->path.string(), job.page, PageCountOf(file),
-                                  cleaning::FlaggedEdgesText(record.findings),
-                                  options_.pipeline.settings.maxBandPercent);
+            reasons.push_back(BandFlagText(cleaning::FlaggedEdgesText(record.findings),
+                                           options_.pipeline.settings.maxBandPercent));
+        if (record.findings.ink.flagged)
+            reasons.push_back(
+                InkFlagText(record.findings.ink.keptRuns, record.findings.ink.referenceRuns));
+        if (!reasons.empty())
+            progress_.PageFlagged(file.input->path.string(), job.page, PageCountOf(file), reasons);
         record.ok = true;
         record.width = result->GetWidth();
         record.height = result->GetHeight();

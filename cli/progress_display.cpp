@@ -98,8 +98,21 @@ void ProgressDisplay::Error(const std::string &message) {
     DrawLocked(true);
 }
 
+std::string BandFlagText(const std::string &edges, unsigned maxBandPercent) {
+    return "bands would reach past " + std::to_string(maxBandPercent) + " % of the page (" + edges +
+           "); everything beyond was kept";
+}
+
+std::string InkFlagText(uint64_t kept, uint64_t reference) {
+    const auto percent =
+        static_cast<unsigned>(reference ? 100.0 * static_cast<double>(kept) / reference + 0.5 : 0);
+    return "ink: the middle of the cleaned page keeps " + std::to_string(percent) +
+           " % of the strokes a plain local threshold of the scan shows there (faded print "
+           "wiped, or text turned to blobs?)";
+}
+
 void ProgressDisplay::PageFlagged(const std::string &input, uint32_t page, uint32_t pages,
-                                  const std::string &edges, unsigned maxBandPercent) {
+                                  const std::vector<std::string> &reasons) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++pagesFlagged_;
     if (quiet_)
@@ -107,9 +120,8 @@ void ProgressDisplay::PageFlagged(const std::string &input, uint32_t page, uint3
     ClearBarLocked();
     std::string where =
         pages > 1 ? QuoteName(input) + " page " + std::to_string(page + 1) : QuoteName(input);
-    WriteLocked("trimora: " + where + ": flagged: bands would reach past " +
-                std::to_string(maxBandPercent) + " % of the page (" + edges +
-                "); everything beyond was kept\n");
+    for (const std::string &reason : reasons)
+        WriteLocked("trimora: " + where + ": flagged: " + reason + "\n");
     DrawLocked(true);
 }
 

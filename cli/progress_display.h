@@ -24,6 +24,13 @@ struct RunSummary {
     bool interrupted = false;
 };
 
+// Why a page was flagged, as the progress output words it: the content guard kept bands
+// from reaching past `maxBandPercent` % of the page at `edges` ("top, left"); the ink
+// guard found that the cleaned page's middle keeps `kept` of the `reference` runs of ink
+// a plain local threshold of the scan sees there.
+std::string BandFlagText(const std::string &edges, unsigned maxBandPercent);
+std::string InkFlagText(uint64_t kept, uint64_t reference);
+
 class ProgressDisplay {
   public:
     // `terminal`: draw a bar, redrawn in place; otherwise print a line per finished file.
@@ -38,9 +45,10 @@ class ProgressDisplay {
     void PageFinished(bool ok, uint32_t pagesInFile);
     void FileCleaned(const std::string &input, const std::string &outputs, uint32_t pages);
     void Error(const std::string &message);
-    // A page the content guard kept from being emptied: it needs a person's look.
+    // A page a guard flagged (the content guard kept it from being emptied, the ink guard
+    // found it lost its ink), with one reason a line: it needs a person's look.
     void PageFlagged(const std::string &input, uint32_t page, uint32_t pages,
-                     const std::string &edges, unsigned maxBandPercent);
+                     const std::vector<std::string> &reasons);
     // A PDF page left as it was, and why (unless quiet).
     void PageKept(const std::string &input, uint32_t page, uint32_t pages, const std::string &why);
     // Clears the bar and prints the files skipped and the summary line (unless quiet).

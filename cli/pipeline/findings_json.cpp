@@ -18,7 +18,7 @@ std::string FindingsJson(const cleaning::PageFindings &findings) {
     out += "}, \"finished\": ";
     out += findings.finishingRan ? "true" : "false";
     out += ", \"flagged\": ";
-    out += findings.guardFlagged ? "true" : "false";
+    out += findings.guardFlagged || findings.ink.flagged ? "true" : "false";
     out += ", \"flagged_edges\": [";
     bool first = true;
     for (cleaning::Edge edge : cleaning::kEdges) {
@@ -29,7 +29,18 @@ std::string FindingsJson(const cleaning::PageFindings &findings) {
         out += "\"";
         first = false;
     }
-    return out + "]";
+    out += "], \"flags\": [";
+    if (findings.guardFlagged)
+        out += findings.ink.flagged ? "\"bands\", \"ink\"" : "\"bands\"";
+    else if (findings.ink.flagged)
+        out += "\"ink\"";
+    out += "], \"ink_flagged\": ";
+    out += findings.ink.flagged ? "true" : "false";
+    if (findings.ink.measured) {
+        out += ", \"ink\": {\"reference_runs\": " + std::to_string(findings.ink.referenceRuns);
+        out += ", \"kept_runs\": " + std::to_string(findings.ink.keptRuns) + "}";
+    }
+    return out;
 }
 
 } // namespace cli::pipeline

@@ -251,6 +251,16 @@ BandShape ShapeFor(const std::string &name, Random &random) {
         shape.bottom = Linear(kWidth, 30 + slope * kWidth, 30);
         shape.left = Linear(kHeight, 35 + slope * kHeight, 35);
         shape.right = Linear(kHeight, 50, 50 + slope * kHeight);
+    } else if (name == "bulging") { // a page bowed on the glass: wide waves
+        shape.top = Wavy(kWidth, 60, 40, 300, 1.0);
+        shape.bottom = Ragged(random, kWidth, 80, 35);
+        shape.left = Wavy(kHeight, 70, 50, 400, 2.5);
+        shape.right = Linear(kHeight, 120, 40);
+    } else if (name == "cornered") { // deep bands meeting at the corners
+        shape.top = Linear(kWidth, 150, 60);
+        shape.bottom = Wavy(kWidth, 90, 35, 250, 0.2);
+        shape.left = Ragged(random, kHeight, 110, 30);
+        shape.right = Wavy(kHeight, 60, 30, 520, 3.1);
     } else { // uneven
         shape.top = Wavy(kWidth, 75, 30, 500, 0.4);
         shape.bottom = Wavy(kWidth, 60, 25, 380, 2.0);
@@ -303,6 +313,17 @@ bool WriteBandPage(const std::string &name, const std::string &folder, Random &r
         DrawBox(content, deepest(shape.left, 2900, 3100), 2900, 700, 3100, 8);
     if (name == "skewed")
         DrawPhoto(content, random, 2200, 1400, kWidth - deepest(shape.right, 1400, 1900), 1900);
+    if (name == "bulging") {
+        DrawPhoto(content, random, deepest(shape.left, 1500, 2100), 1500, 300, 2100);
+        DrawPhoto(content, random, 900, 3000, 1500, kHeight - deepest(shape.bottom, 900, 1500));
+        DrawBox(content, 2200, 400, kWidth - deepest(shape.right, 400, 900), 900, 6);
+    }
+    if (name == "cornered") {
+        DrawPhoto(content, random, deepest(shape.left, 0, 500), deepest(shape.top, 0, 400), 400,
+                  500);
+        DrawBox(content, 1000, 3100, 1700, kHeight - deepest(shape.bottom, 1000, 1700), 10);
+        DrawPhoto(content, random, 2150, 2300, kWidth - deepest(shape.right, 2300, 2700), 2700);
+    }
     std::vector<uint8_t> page(content.size()), border(content.size());
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -328,7 +349,7 @@ int main(int argc, char **argv) {
             return 1;
         }
         Random random(0xB0DE125);
-        for (const char *name : {"ragged", "wedge", "skewed", "uneven"}) {
+        for (const char *name : {"ragged", "wedge", "skewed", "uneven", "bulging", "cornered"}) {
             if (!WriteBandPage(name, argv[2], random)) {
                 std::fprintf(stderr, "make_sample: cannot write %s/%s.bmp\n", argv[2], name);
                 return 1;

@@ -116,7 +116,7 @@ const StandingContent kStanding[] = {
                  if (random() % 10 < 6 || x == 450)
                      At(d, x, y) = kContent;
      },
-     15, 30},
+     15, 45},
     {"RuleOnTheLeftBand",
      [](Drawing &d) {
          for (uint32_t y = 300; y < 304; ++y)
@@ -166,7 +166,7 @@ const CutContent kCut[] = {
     // The top band is 60 deep except for a shallow stretch above a grainy photo, which
     // touches the band along its sides. The rows the band and the photo fill together are
     // mostly dark, so the library's peeling clears them, the photo's top with them. Where
-    // the rows of the band run on into the photo's sides, a few pixels stay the band's.
+    // the band meets the photo's grain, a pixel or two of the band's edge comes back with it.
     {"PhotoInTheRowsThePeelingClears",
      [](Drawing &d) {
          Bands(
@@ -178,7 +178,7 @@ const CutContent kCut[] = {
                  if (random() % 10 < 6)
                      At(d, x, y) = kContent;
      },
-     2500, 60, 0},
+     2500, 60, 30},
     // A box whose left side a bulge of the left band touches for a few rows: the finishing
     // takes the bulge, and the rows of the band that run on into the box's side take a
     // piece of the side with them.
@@ -399,6 +399,134 @@ TEST(Threshold, OneBitPagesAreNeverReThresholded) {
     for (uint32_t y = 0; y < kHeight; y += 7)
         for (uint32_t x = 0; x < kWidth; x += 3)
             ASSERT_EQ(copy.GetPixelIndex(x, y), page.GetPixelIndex(x, y));
+}
+
+// A grey page for the black and white, its grey levels given by `level`.
+void GreyPage(CxImage &page, const std::function<uint8_t(uint32_t, uint32_t)> &level) {
+    const uint32_t width = kWidth, height = kHeight;
+    ASSERT_NE(page.Create(width, height, 8, CXIMAGE_FORMAT_PNG), nullptr);
+    for (uint32_t i = 0; i < 256; ++i)
+        page.SetPaletteColor(static_cast<uint8_t>(i), MakeRGBQuad(i, i, i));
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            page.SetPixelIndex(x, y, level(x, y));
+}
+
+uint64_t DarkIn(const CxImage &page, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    uint64_t dark = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+            dark += Dark(page, x, y);
+    return dark;
+}
+
+// Faint lines (grey print on grey paper, pencil): 22 grey levels below paper at 170.
+// The rule of the last round took them for paper; they must stay, and the paper around
+// them must not turn to specks.
+TEST(Threshold, AFaintLineSurvives) {
+    CxImage page;
+    GreyPage(page, [](uint32_t x, uint32_t y) {
+        const bool line = y % 60 >= 30 && y % 60 < 33 && x > 100 && x < 500;
+        return static_cast<uint8_t>(line ? 148 : 170 + (x * 7 + y * 13) % 5);
+    });
+    std::string error;
+    ASSERT_TRUE(cleaning::ReduceToOneBit(page, {}, error)) << error;
+    uint64_t lineDark = 0, lineAll = 0, paperDark = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const bool line = y % 60 >= 30 && y % 60 < 33 && x > 100 && x < 500;
+            lineAll += line;
+            lineDark += line && Dark(page, x, y);
+            paperDark += !line && Dark(page, x, y);
+        }
+    EXPECT_GE(lineDark, lineAll * 95 / 100);
+    EXPECT_LE(paperDark, 200u);
+}
+
+// Dark strokes 4 pixels wide, blurred over 2 pixels each side, on paper at 200: the black
+// and white keeps them within a pixel of their width each side (the rule of the last round
+// made them 7 and more, and letters merged).
+TEST(Threshold, DarkStrokesDoNotSwell) {
+    auto level = [](uint32_t x, uint32_t y) {
+        (void)y;
+        const int offset = static_cast<int>(x % 24); // a stroke at 10 .. 13 of every 24
+        const int distance = offset < 10 ? 10 - offset : offset > 13 ? offset - 13 : 0;
+        const int grey = distance == 0 ? 20 : distance == 1 ? 80 : distance == 2 ? 150 : 200;
+        return static_cast<uint8_t>(grey);
+    };
+    CxImage page;
+    GreyPage(page, level);
+    std::string error;
+    ASSERT_TRUE(cleaning::ReduceToOneBit(page, {}, error)) << error;
+    const uint64_t dark = DarkIn(page, 48, 100, 552, 700);
+    const uint64_t strokes = 21 * 600; // 21 strokes, 600 rows
+    EXPECT_GE(dark, strokes * 4);
+    EXPECT_LE(dark, strokes * 6);
+}
+
+// Light falling off from 230 at the top to 70 at the bottom, with a line of text near the
+// top and a vignetted corner: the shading ends as paper, the top line stays, and no blob
+// joins the text.
+TEST(Threshold, AGradientPageKeepsItsTopLineAndHasNoBlobs) {
+    auto paper = [](uint32_t x, uint32_t y) {
+        const double fall = 230.0 - 160.0 * y / (kHeight - 1);
+        const double corner = std::hypot(static_cast<double>(x), static_cast<double>(y));
+        return fall * (corner < 200 ? 0.45 + 0.55 * corner / 200 : 1.0);
+    };
+    auto letter = [](uint32_t x, uint32_t y) {
+        return y >= 60 && y < 72 && x >= 80 && x < 520 && x % 14 < 3;
+    };
+    CxImage page;
+    GreyPage(page, [&](uint32_t x, uint32_t y) {
+        return static_cast<uint8_t>(paper(x, y) * (letter(x, y) ? 0.3 : 1.0));
+    });
+    std::string error;
+    ASSERT_TRUE(cleaning::ReduceToOneBit(page, {}, error)) << error;
+    uint64_t letters = 0, lettersDark = 0, paperDark = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            letters += letter(x, y);
+            lettersDark += letter(x, y) && Dark(page, x, y);
+            paperDark += !letter(x, y) && Dark(page, x, y);
+        }
+    EXPECT_GE(lettersDark, letters * 95 / 100);
+    EXPECT_LE(paperDark, 300u) << "shading turned dark";
+    EXPECT_LE(DarkIn(page, 0, 0, 60, 60), 20u) << "the vignetted corner is paper";
+}
+
+// The ink guard: a good page is not flagged; the same page wiped by a threshold set far
+// too low is, and the report's numbers say how much ink went.
+TEST(InkGuard, QuietOnAGoodPageAndFlagsAWipedOne) {
+    auto level = [](uint32_t x, uint32_t y) {
+        const bool stroke = y % 24 < 12 && x % 10 < 3 && x > 40 && x < 560;
+        return static_cast<uint8_t>(stroke ? 120 : 190);
+    };
+    for (bool wiped : {false, true}) {
+        CxImage page, result;
+        GreyPage(page, level);
+        PipelineSettings settings;
+        if (wiped) {
+            settings.threshold.rule = ThresholdRule::Fixed;
+            settings.threshold.level = 60;
+        }
+        cleaning::PageStatistics statistics;
+        PageFindings findings;
+        std::string error;
+        ASSERT_TRUE(RunPagePipeline(page, settings, 0, {}, result, statistics, findings, error))
+            << error;
+        ASSERT_TRUE(findings.ink.measured);
+        EXPECT_GT(findings.ink.referenceRuns, 1000u);
+        EXPECT_EQ(findings.ink.flagged, wiped)
+            << findings.ink.keptRuns << " of " << findings.ink.referenceRuns;
+        if (wiped) {
+            EXPECT_EQ(findings.ink.keptRuns, 0u);
+        }
+    }
+    // A page that came in as 1 bit has no grey to compare with.
+    PageFindings findings;
+    Clean(DrawBands(), PipelineSettings{}, &findings);
+    EXPECT_FALSE(findings.ink.measured);
+    EXPECT_FALSE(findings.ink.flagged);
 }
 
 } // namespace

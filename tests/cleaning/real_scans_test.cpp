@@ -63,11 +63,14 @@ const RealScan kScans[] = {
      0.05},
     // An engraving that runs on past the picture's right edge: the peeling takes the
     // columns it fills there as if they were a band; they are the engraving's and come back.
+    // The local black and white draws its mid-grey hatching lighter, so the picture's thin
+    // frame line, 5 pixels from the edge inside the library's first 15 columns, is a larger
+    // share of what is dark there; it is lost with those columns.
     {"EngravingReachingTheEdgeIsKept",
      "scans-leptonica/cavalerie.11.jpg",
      {700, 150, 825, 1100},
-     0.97,
-     {0, 0, 825, 4},
+     0.88,
+     {0, 0, 825, 3},
      0.05},
     // An open book photographed on black: the text of both pages stays, the black goes.
     {"BookOnBlackKeepsItsText",
