@@ -494,6 +494,24 @@ TEST(Threshold, AGradientPageKeepsItsTopLineAndHasNoBlobs) {
     EXPECT_LE(DarkIn(page, 0, 0, 60, 60), 20u) << "the vignetted corner is paper";
 }
 
+// Dark bands along the left edge, from narrower than the local window to wider than it,
+// with grain: each comes out solid, so that the peeling sees a band and not a hollow one
+// whose inner rim would stay on the page as a line.
+TEST(Threshold, BandsAtTheEdgeComeOutSolid) {
+    for (uint32_t band : {12u, 20u, 24u, 30u, 40u, 90u}) {
+        SCOPED_TRACE(band);
+        CxImage page;
+        GreyPage(page, [&](uint32_t x, uint32_t y) {
+            const auto grain = static_cast<uint8_t>((x * 7 + y * 3) % 12);
+            return static_cast<uint8_t>(x < band ? 20 + grain : 225 + grain);
+        });
+        std::string error;
+        ASSERT_TRUE(cleaning::ReduceToOneBit(page, {}, error)) << error;
+        EXPECT_EQ(DarkIn(page, 0, 0, band, kHeight), uint64_t{band} * kHeight);
+        EXPECT_EQ(DarkIn(page, band + 2, 0, kWidth, kHeight), 0u);
+    }
+}
+
 // The ink guard: a good page is not flagged; the same page wiped by a threshold set far
 // too low is, and the report's numbers say how much ink went.
 TEST(InkGuard, QuietOnAGoodPageAndFlagsAWipedOne) {
