@@ -30,6 +30,23 @@ struct Plane {
         return x >= 0 && y >= 0 && x < width && y < height && GET_DATA_BIT(Row(y), x);
     }
     void Set(int x, int y) const { SET_DATA_BIT(Row(y), x); }
+    // The first set pixel of row y from x on, stepping by `step` (1 or -1) up to `stop` (-1
+    // or the width, excluded), or `stop`: a word of 32 pixels at a time.
+    int NextSet(int y, int x, int step, int stop) const {
+        const l_uint32 *row = Row(y);
+        while (x != stop) {
+            const int first = x / 32 * 32, bit = x % 32;
+            const l_uint32 ahead =
+                row[x / 32] & (step > 0 ? kAllSet >> bit : kAllSet << (31 - bit));
+            if (ahead != 0) {
+                const int found =
+                    first + (step > 0 ? std::countl_zero(ahead) : 31 - std::countr_zero(ahead));
+                return (step > 0 ? found < stop : found > stop) ? found : stop;
+            }
+            x = step > 0 ? std::min(first + 32, stop) : std::max(first - 1, stop);
+        }
+        return stop;
+    }
     void Clear(int x, int y) const { CLEAR_DATA_BIT(Row(y), x); }
 
     // Calls visit(x, y) for every set pixel, skipping empty words.
@@ -206,9 +223,8 @@ void ReleaseRunEnds(PIX *page, const EdgeRuns &runs, const PerEdge<uint32_t> &li
         // speck, so its end is its last pixel within reach).
         auto release = [&](int end, int step, int stop) {
             bool solidBefore = false;
-            for (int x = end; x != stop; x += step) {
-                if (!rows.At(x, y))
-                    continue;
+            for (int x = rows.NextSet(y, end, step, stop); x != stop;
+                 x = rows.NextSet(y, x + step, step, stop)) {
                 const bool here = solid(x);
                 if (here && solidBefore)
                     return;
@@ -231,12 +247,18 @@ void ReleaseRunEnds(PIX *page, const EdgeRuns &runs, const PerEdge<uint32_t> &li
 // memory runs out.
 bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restored) {
     PixPtr keptSeenPix(pixCreateTemplate(cleanedPix));
-    if (!keptSeenPix)
+    PixPtr reachesDeepPix(keptSeenPix ? pixCreateTemplate(cleanedPix) : nullptr);
+    if (!reachesDeepPix)
         return false;
     // A loose pixel is cleared from `loose` once seen: the picture is this step's own.
     const Plane loose(loosePix), kept(cleanedPix), keptSeen(keptSeenPix.get());
+    // Kept pixels known to be joined to deep content. Kept pixels are only ever added, so
+    // this stays true, and the pieces along a photo's edge that a band cut into many do not
+    // each search the photo again: a search ends at the first pixel the earlier ones marked.
+    const Plane reachesDeep(reachesDeepPix.get());
     auto deep = [&](int x, int y) {
-        return x >= inner.x && y >= inner.y && x < inner.x + inner.w && y < inner.y + inner.h;
+        return (x >= inner.x && y >= inner.y && x < inner.x + inner.w && y < inner.y + inner.h) ||
+               reachesDeep.At(x, y);
     };
     std::vector<std::pair<int, int>> piece, pending, reached;
     // Whether the kept things touching `piece` reach the inner part: a search through the
@@ -260,9 +282,13 @@ bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restor
             found = deep(x, y);
             reachKeptAround(x, y);
         }
-        // The marks go for the next piece: kept things may be shared between pieces.
-        for (auto [x, y] : reached)
+        // The marks go for the next piece: kept things may be shared between pieces. When
+        // the piece comes back, everything it touched is joined through it to deep content.
+        for (auto [x, y] : reached) {
             keptSeen.Clear(x, y);
+            if (found)
+                reachesDeep.Set(x, y);
+        }
         reached.clear();
         return found;
     };
@@ -296,8 +322,10 @@ bool GrowInto(PIX *loosePix, PIX *cleanedPix, const BOX &inner, uint64_t &restor
                               }
                               if (!touchesDeepContent())
                                   return;
-                              for (auto [px, py] : piece)
+                              for (auto [px, py] : piece) {
                                   kept.Set(px, py);
+                                  reachesDeep.Set(px, py);
+                              }
                               restored += piece.size();
                           });
     return true;
