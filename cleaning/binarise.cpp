@@ -56,13 +56,14 @@ constexpr float kFaintOffset = 12.75f;
 // The local rule compares a pixel with its neighbourhood, so it sees all of anything
 // thinner than its window as ink but only the rim of a dark area whose neighbourhood is all
 // dark: a band, a black surround, a dark photo would come out hollow. A dark region of the
-// paper-map rule is solid where a square as wide as half the window fits inside it. Not the
-// whole window: at the page's edges the window is cut short, all of it inside a band that
-// is narrower than the window (a 2 mm edge line at 300 dpi, a thin band at 100 dpi), whose
-// outer part would come out white and leave its inner rim as a line on the paper. A dark
-// region narrower than half the window is ink by the local rule everywhere, since its
-// window holds paper.
-constexpr int kSolidSide = kWindowRadius + 1;
+// paper-map rule is solid where a square as wide as the window fits inside it. At the
+// page's edges the window is cut short: there all of it lies inside a band only half as
+// wide (a 2 mm edge line at 300 dpi, a thin band at 100 dpi), whose outer part would come
+// out white and leave its inner rim as a line on the paper; so a region that reaches an
+// edge is solid where a square of half the window fits. (Not everywhere: thick strokes of
+// bold or black-letter type would then be decided by the paper map, and swell.)
+constexpr int kSolidSide = 2 * kWindowRadius + 1;
+constexpr int kEdgeSolidSide = kWindowRadius + 1;
 // A solid region is kept solid when its rim is darker than this share of the grey just
 // outside it: a band, a photo or a box ends in a step from paper to dark; shading
 // (vignetting, a shadowed side, a gutter) fades out smoothly, its rim hardly darker than
@@ -255,8 +256,11 @@ PixPtr DarkByPaperMap(PIX *small, const TileMaps &maps) {
 // are none or memory runs out.
 PixPtr SharpSolids(PIX *dark, PIX *small) {
     PixPtr core(pixOpenBrick(nullptr, dark, kSolidSide, kSolidSide));
+    PixPtr edgeCore(core ? pixOpenBrick(nullptr, dark, kEdgeSolidSide, kEdgeSolidSide) : nullptr);
+    PixPtr atEdge(edgeCore ? pixExtractBorderConnComps(edgeCore.get(), 8) : nullptr);
     l_int32 empty = 1;
-    if (!core || pixZero(core.get(), &empty) != 0 || empty)
+    if (!atEdge || pixOr(core.get(), core.get(), atEdge.get()) == nullptr ||
+        pixZero(core.get(), &empty) != 0 || empty)
         return nullptr;
     PixPtr kept(pixCreateTemplate(core.get()));
     if (!kept)
