@@ -5,6 +5,7 @@
 
 #include "border_finishing.h"
 #include "content_restoring.h"
+#include "detached_content.h"
 #include "pix_bridge.h"
 #include "removed_picture.h"
 
@@ -53,11 +54,14 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             RestoringOutcome restoring = RestoreContent(before.get(), after.get(), limit);
             if (restoring.failed)
                 return OutOfMemory(error);
+            DetachedOutcome detached = RestoreDetachedContent(before.get(), after.get());
+            if (detached.failed)
+                return OutOfMemory(error);
             GuardOutcome guard = GuardContent(before.get(), after.get(), limit);
             findings.finishingRan = true;
             findings.finishedReach = finishing.reach;
             findings.finishingRemoved = finishing.removed;
-            findings.contentRestored = restoring.restored;
+            findings.contentRestored = restoring.restored + detached.restored;
             findings.guardRestored = guard.restored;
             findings.guardFlagged = guard.flagged;
             findings.guardEdges = guard.edges;

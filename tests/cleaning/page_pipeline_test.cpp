@@ -512,6 +512,26 @@ TEST(Threshold, BandsAtTheEdgeComeOutSolid) {
     }
 }
 
+// A line of letters printed close to the top edge, inside the margin the border library
+// clears along every edge, on a page with a band at the left: the letters come back whole.
+TEST(Detached, ALineNearTheEdgeComesBack) {
+    Drawing d(static_cast<size_t>(kWidth) * kHeight, kPaper);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            // Letters: rings 7 wide and 10 tall, strokes of 2 pixels, every 12 pixels.
+            const uint32_t cx = (x + 12 - 80) % 12;
+            const bool letterBox = x >= 80 && x < 560 && y >= 4 && y < 14 && cx < 7;
+            const bool letter = letterBox && (cx < 2 || cx >= 5 || y < 6 || y >= 12);
+            if (x < 40)
+                At(d, x, y) = kBorder;
+            else if (letter)
+                At(d, x, y) = kContent;
+        }
+    const Score score = Clean(d, PipelineSettings{});
+    EXPECT_EQ(score.contentLost, 0u);
+    EXPECT_EQ(score.borderLeft, 0u);
+}
+
 // The ink guard: a good page is not flagged; the same page wiped by a threshold set far
 // too low is, and the report's numbers say how much ink went.
 TEST(InkGuard, QuietOnAGoodPageAndFlagsAWipedOne) {
