@@ -92,9 +92,10 @@ DetachedOutcome RestoreDetachedContent(PIX *original, PIX *cleaned) {
     // Every thing that lost pixels, whole; those that reach the edge are bands (or joined
     // to one), the others may be content.
     PixPtr touched(pixSeedfillBinary(nullptr, taken.get(), original, 8));
-    PixPtr bands(touched ? pixCreateTemplate(original) : nullptr);
+    PixPtr bands(touched ? pixExtractBorderConnComps(touched.get(), 8) : nullptr);
+    PixPtr free(bands ? pixSubtract(nullptr, touched.get(), bands.get()) : nullptr);
     PIXA *parts = nullptr;
-    BOXA *boxes = bands ? pixConnComp(touched.get(), &parts, 8) : nullptr;
+    BOXA *boxes = free ? pixConnComp(free.get(), &parts, 8) : nullptr;
     if (!boxes || !parts) {
         boxaDestroy(&boxes);
         pixaDestroy(&parts);
@@ -107,13 +108,8 @@ DetachedOutcome RestoreDetachedContent(PIX *original, PIX *cleaned) {
     for (int i = 0; i < count; ++i) {
         l_int32 x = 0, y = 0, w = 0, h = 0;
         boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
-        if (x == 0 || y == 0 || x + w == pixGetWidth(original) || y + h == pixGetHeight(original)) {
-            PixPtr part(pixaGetPix(parts, i, L_CLONE));
-            if (part)
-                pixRasterop(bands.get(), x, y, w, h, PIX_PAINT, part.get(), 0, 0);
-        } else if (ShapedLikeContent(w, h, longest)) {
+        if (ShapedLikeContent(w, h, longest))
             candidates.push_back(i);
-        }
     }
     for (int i : candidates) {
         l_int32 x = 0, y = 0, w = 0, h = 0;
