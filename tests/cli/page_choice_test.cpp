@@ -21,6 +21,7 @@ using namespace testsupport::scans;
 const fs::path kAnimation = TestDataPath("pillow/gif/dispose_none.gif"); // five frames
 
 TEST(PagesToClean, AnAnimatedGifGivesItsFirstImage) {
+    SKIP_IF_MISSING(kAnimation);
     TempDir dir;
     auto run = RunTool({"clean", "-f", "png", "-o", (dir / "out").string(), kAnimation.string()});
     EXPECT_EQ(run.status, 0) << run.output;
@@ -52,6 +53,8 @@ TEST_P(ConvertPage, WritesOnlyAPageTheFileHas) {
     const PageCase &c = GetParam();
     TempDir dir;
     fs::path input = TestDataPath(c.input);
+    if (std::string(c.input) != "scan.png")
+        SKIP_IF_MISSING(input);
     if (std::string(c.input) == "scan.png") {
         CxImage scan;
         MakeScan(scan, 200, 160, 1);

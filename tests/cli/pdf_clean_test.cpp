@@ -268,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Img2pdf, KeepColourPdf,
 
 // A page whose scan sits under an OCR text layer keeps the text exactly.
 TEST(CleanScannedPdfText, TextLayerIsUnchanged) {
+    SKIP_IF_MISSING(testsupport::TestDataPath("scans-leptonica/feyn.tif"));
     const fs::path folder = FreshFolder("ocr");
     CxImage page;
     ASSERT_TRUE(page.Load(testsupport::TestDataPath("scans-leptonica/feyn.tif").c_str(),

@@ -318,12 +318,15 @@ struct CodecCase {
     std::string filter;
     std::function<std::string()> bytes;
     uint32_t type;
+    std::string testData = ""; // a third-party file the bytes come from, if any
 };
 
 class CodecStream : public testing::TestWithParam<CodecCase> {};
 
 TEST_P(CodecStream, GivesTheCodecsPixels) {
     const CodecCase &c = GetParam();
+    if (!c.testData.empty())
+        SKIP_IF_MISSING(testsupport::TestDataPath(c.testData));
     const std::string bytes = c.bytes();
     ASSERT_FALSE(bytes.empty());
     CxImage direct;
@@ -379,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                        "kimageformats/jp2/testcard_gray.jp2")
                                                        .string());
                               },
-                              CXIMAGE_FORMAT_JP2}),
+                              CXIMAGE_FORMAT_JP2, "kimageformats/jp2/testcard_gray.jp2"}),
     testsupport::CaseName());
 
 } // namespace

@@ -20,6 +20,13 @@ const QString kBinding =
     QStringLiteral(TRIMORA_TESTDATA_DIR "/scans-leptonica/binding-example.45.jpg");
 const QString kA4 = QStringLiteral(TRIMORA_SOURCE_DIR "/samples/scan-a4-300dpi.bmp");
 
+// A bare clone has no third-party scans beside it: the cases that need one are skipped.
+#define SKIP_WITHOUT(file)                                                                         \
+    do {                                                                                           \
+        if (!(file).isEmpty() && !QFile::exists(file))                                             \
+            QSKIP(qPrintable(QStringLiteral("test data not present: ") + (file)));                 \
+    } while (0)
+
 // The item of the document menu's "Remove Borders" popup that reads `text`.
 QAction *RemoveBordersItem(ShellSession &session, const QString &text) {
     for (QMenu *menu : session.frame->GetMenus(IDR_IMAGE_DOC)) {
@@ -94,7 +101,6 @@ class CleanPageTest : public QObject {
   private slots:
     void initTestCase() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        QVERIFY(QFile::exists(kBinding));
         QVERIFY(QFile::exists(kA4));
     }
 
@@ -109,6 +115,7 @@ class CleanPageTest : public QObject {
     void enabledForAnyImage() {
         QFETCH(QString, file);
         QFETCH(bool, enabled);
+        SKIP_WITHOUT(file);
         ShellSession session;
         if (file.isEmpty()) {
             session.frame->SendCommand(ID_FILE_NEW);
@@ -134,6 +141,7 @@ class CleanPageTest : public QObject {
     void cleanPageOpensTheCleanedPage() {
         QFETCH(QString, file);
         QFETCH(int, dpi);
+        SKIP_WITHOUT(file);
         ShellSession session;
         session.frame->show();
         CZantrelDoc *source = Open(session, file);
@@ -169,6 +177,7 @@ class CleanPageTest : public QObject {
     }
 
     void showRemovedOpensThePictureOfWhatWent() {
+        SKIP_WITHOUT(kBinding);
         ShellSession session;
         QVERIFY(Open(session, kBinding));
         RemoveBordersItem(session, "Show Removed")->trigger();
