@@ -359,8 +359,9 @@ void ThresholdRow(const l_uint32 *line, int lineWords, const uint8_t *cuts, int 
 // The page's dark pixels: ink by the local rule everywhere, and inside the sharp solid
 // regions also what the paper-map rule finds dark. One pass over the page, through the
 // small copy's cut-off levels. With `reference`, also the reference binarisation of the
-// page's central part.
-PixPtr DocumentThreshold(PIX *grey, InkReference *reference) {
+// page's central part; `referenceOnly` makes that alone (for the other rules, which decide
+// the dark pixels themselves) and gives null.
+PixPtr DocumentThreshold(PIX *grey, InkReference *reference, bool referenceOnly = false) {
     const int width = pixGetWidth(grey), height = pixGetHeight(grey);
     if (width < 4 * kReduction * kMapTile || height < 4 * kReduction * kMapTile)
         return nullptr;
@@ -371,10 +372,10 @@ PixPtr DocumentThreshold(PIX *grey, InkReference *reference) {
     if (!MakeTileMaps(small.get(), maps))
         return nullptr;
     CutMap cuts = LocalCuts(small.get(), maps);
-    PixPtr darkSmall = DarkByPaperMap(small.get(), maps);
-    if (!darkSmall)
+    PixPtr darkSmall = referenceOnly ? nullptr : DarkByPaperMap(small.get(), maps);
+    if (!darkSmall && !referenceOnly)
         return nullptr;
-    if (PixPtr solids = SharpSolids(darkSmall.get(), small.get())) {
+    if (PixPtr solids = darkSmall ? SharpSolids(darkSmall.get(), small.get()) : nullptr) {
         const int words = pixGetWpl(solids.get());
         for (int y = 0; y < cuts.height; ++y) {
             const l_uint32 *line = pixGetData(solids.get()) + static_cast<size_t>(y) * words;
@@ -386,8 +387,8 @@ PixPtr DocumentThreshold(PIX *grey, InkReference *reference) {
         }
     }
 
-    PixPtr dark(pixCreate(width, height, 1));
-    if (!dark)
+    PixPtr dark(referenceOnly ? nullptr : pixCreate(width, height, 1));
+    if (!dark && !referenceOnly)
         return nullptr;
     // The central part, for the ink guard (starting on a word of the page's rows).
     const int centreX = width / 4 / 32 * 32, centreY = height / 4;
@@ -399,13 +400,14 @@ PixPtr DocumentThreshold(PIX *grey, InkReference *reference) {
             return nullptr;
     }
     const GreyRows rows(grey);
-    const int darkWords = pixGetWpl(dark.get());
+    const int darkWords = dark ? pixGetWpl(dark.get()) : 0;
     const int centreWords = centre ? pixGetWpl(centre.get()) : 0;
     for (int y = 0; y < height; ++y) {
         const size_t smallRow = static_cast<size_t>(std::min(y / kReduction, cuts.height - 1));
         const l_uint32 *line = rows.Row(y);
-        ThresholdRow(line, rows.words, cuts.ink.data() + smallRow * cuts.width, cuts.width, 0,
-                     width, pixGetData(dark.get()) + static_cast<size_t>(y) * darkWords);
+        if (dark)
+            ThresholdRow(line, rows.words, cuts.ink.data() + smallRow * cuts.width, cuts.width, 0,
+                         width, pixGetData(dark.get()) + static_cast<size_t>(y) * darkWords);
         if (centre && y >= centreY && y < centreY + centreHeight)
             ThresholdRow(line, rows.words, cuts.reference.data() + smallRow * cuts.width,
                          cuts.width, centreX, centreWidth,
@@ -448,7 +450,9 @@ bool ReduceToOneBit(CxImage &page, const ThresholdSettings &settings, std::strin
     if (page.GetBpp() == 1)
         return true;
     SilenceLeptonica();
-    PixPtr grey = GreyOf(page);
+    // The nearest-colour rule works on the page itself; grey is for the others and the guard.
+    PixPtr grey =
+        settings.rule != ThresholdRule::Nearest || reference != nullptr ? GreyOf(page) : nullptr;
     PixPtr dark;
     if (settings.rule == ThresholdRule::Adaptive) {
         if (grey)
@@ -458,7 +462,7 @@ bool ReduceToOneBit(CxImage &page, const ThresholdSettings &settings, std::strin
     } else {
         // The guard's reference all the same.
         if (grey && reference != nullptr)
-            DocumentThreshold(grey.get(), reference);
+            DocumentThreshold(grey.get(), reference, true);
         if (settings.rule == ThresholdRule::Nearest) {
             if (page.DecreaseBpp(1, false, nullptr, 0))
                 return true;
