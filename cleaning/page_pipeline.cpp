@@ -81,13 +81,14 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             error = "out of memory while drawing the removed-pixel picture";
             return false;
         }
+        // After every step: `after` is the page as written.
+        if (reference.central)
+            findings.ink = GuardInk(reference, after.get());
         if (pictures != nullptr) {
             pictures->before = std::move(before);
             pictures->after = std::move(after);
         }
-    }
-    if (reference.central) {
-        // After every step: the page as written.
+    } else if (reference.central) {
         SilenceLeptonica();
         PixPtr written = DarkPixelsOf(result);
         if (!written)
