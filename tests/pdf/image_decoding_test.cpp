@@ -280,19 +280,26 @@ std::vector<DecodingCase> Cases() {
 
 class ImageDecoding : public testing::TestWithParam<DecodingCase> {};
 
-TEST_P(ImageDecoding, GivesThePixelsAsTheyLookOnThePage) {
-    const DecodingCase &c = GetParam();
-    auto image = std::make_shared<Image>(c.image());
+// Puts `image` on the one page of a new PDF, `width` by `height` points, and reads the
+// page's scan back through the PDF layer.
+void ReadBackOnAPage(const std::shared_ptr<Image> &image, int width, int height, CxImage &page,
+                     pdf::PageScan &scan) {
     const std::string file =
-        testsupport::pdfs::BuildPdf({testsupport::pdfs::FullPage(image, 72, 36)});
+        testsupport::pdfs::BuildPdf({testsupport::pdfs::FullPage(image, width, height)});
     std::string error;
     auto document = pdf::ScannedDocument::OpenMemory(reinterpret_cast<const uint8_t *>(file.data()),
                                                      file.size(), error);
     ASSERT_TRUE(document) << error;
-    CxImage page;
-    pdf::PageScan scan;
     ASSERT_TRUE(document->ReadPage(0, page, scan, error)) << error;
     ASSERT_TRUE(scan.found) << scan.note;
+}
+
+TEST_P(ImageDecoding, GivesThePixelsAsTheyLookOnThePage) {
+    const DecodingCase &c = GetParam();
+    CxImage page;
+    pdf::PageScan scan;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadBackOnAPage(std::make_shared<Image>(c.image()), 72, 36, page, scan));
     ASSERT_EQ(page.GetWidth(), kWidth);
     ASSERT_EQ(page.GetHeight(), kHeight);
     // 12 pixels over 72 points: 12 dpi.
@@ -338,16 +345,9 @@ TEST_P(CodecStream, GivesTheCodecsPixels) {
                   std::to_string(direct.GetHeight()) + " /Filter " + c.filter +
                   (c.filter == "/DCTDecode" ? " /ColorSpace /DeviceRGB /BitsPerComponent 8" : ""),
               bytes});
-    const std::string file =
-        testsupport::pdfs::BuildPdf({testsupport::pdfs::FullPage(image, 300, 200)});
-    std::string error;
-    auto document = pdf::ScannedDocument::OpenMemory(reinterpret_cast<const uint8_t *>(file.data()),
-                                                     file.size(), error);
-    ASSERT_TRUE(document) << error;
     CxImage page;
     pdf::PageScan scan;
-    ASSERT_TRUE(document->ReadPage(0, page, scan, error)) << error;
-    ASSERT_TRUE(scan.found) << scan.note;
+    ASSERT_NO_FATAL_FAILURE(ReadBackOnAPage(image, 300, 200, page, scan));
     ASSERT_EQ(page.GetWidth(), direct.GetWidth());
     ASSERT_EQ(page.GetHeight(), direct.GetHeight());
     for (uint32_t y = 0; y < page.GetHeight(); y += 7)
