@@ -63,4 +63,29 @@ bool DrawRemovedPicture(PIX *before, PIX *after, CxImage &picture) {
     return true;
 }
 
+bool DrawFullSizeRemovedPicture(PIX *before, PIX *after, CxImage &picture) {
+    const int width = pixGetWidth(before);
+    const int height = pixGetHeight(before);
+    if (picture.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 8,
+                       CXIMAGE_FORMAT_PNG) == nullptr)
+        return false;
+    // Indices: 0 paper, 1 kept, 2 removed; Create gave zeroed rows, all paper.
+    picture.SetPaletteColor(0, MakeRGBQuad(255, 255, 255, 0));
+    picture.SetPaletteColor(1, MakeRGBQuad(0, 0, 0, 0));
+    picture.SetPaletteColor(2, MakeRGBQuad(255, 0, 0, 0));
+    const int words = pixGetWpl(before);
+    const l_uint32 *beforeData = pixGetData(before);
+    const l_uint32 *afterData = pixGetData(after);
+    for (int y = 0; y < height; ++y) {
+        uint8_t *out = picture.GetRow(static_cast<uint32_t>(y));
+        const l_uint32 *beforeLine = beforeData + static_cast<size_t>(y) * words;
+        const l_uint32 *afterLine = afterData + static_cast<size_t>(y) * words;
+        for (int w = 0; w < words; ++w) {
+            ForEachSetBit(afterLine[w], 32 * w, width, [&](int x) { out[x] = 1; });
+            ForEachSetBit(beforeLine[w] & ~afterLine[w], 32 * w, width, [&](int x) { out[x] = 2; });
+        }
+    }
+    return true;
+}
+
 } // namespace cleaning

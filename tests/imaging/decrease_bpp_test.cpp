@@ -1,6 +1,6 @@
 // Reduction of colour depth: the black-and-white rule at its boundary (sums 382/383, greys
 // 127/128, primaries and secondaries), palette images decided by their entries' colours,
-// what the reduced image keeps (alpha, resolution, transparency settings), and reduction
+// what the reduced image keeps (alpha, resolution, the look of its transparency), and reduction
 // to 4 and 8 bits by nearest colour with ties going to the lower index.
 #include <algorithm>
 #include <cstring>
@@ -177,18 +177,18 @@ TEST(DecreaseBppTest, PaletteImagesAreDecidedByTheColourOfEachEntry) {
     ExpectBlackWhiteTable(image);
 }
 
-TEST(DecreaseBppTest, KeepsAlphaResolutionTypeAndTransparencySettings) {
+TEST(DecreaseBppTest, KeepsAlphaResolutionTypeAndMovesTheTransparentColourIntoAlpha) {
     CxImage image;
     ASSERT_NE(image.Create(9, 2, 24, CXIMAGE_FORMAT_PNG), nullptr);
     SetRgb(image, 4, 1, {255, 255, 255});
+    SetRgb(image, 2, 0, {7, 6, 5}); // the transparent colour
     ASSERT_TRUE(image.AlphaCreate());
     for (uint32_t x = 0; x < 9; ++x)
         image.AlphaGetRow(1)[x] = static_cast<uint8_t>(x * 20);
     image.AlphaGetRow(0)[0] = 0; // fully transparent: still decided by its colour
     image.SetXDPI(300);
     image.SetYDPI(200);
-    image.SetTransIndex(1);
-    image.SetTransColor(MakeRGBQuad(5, 6, 7));
+    image.SetTransColor(MakeRGBQuad(7, 6, 5));
     image.EnableTransColor(true);
 
     ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
@@ -198,13 +198,71 @@ TEST(DecreaseBppTest, KeepsAlphaResolutionTypeAndTransparencySettings) {
     for (uint32_t x = 0; x < 9; ++x)
         EXPECT_EQ(image.AlphaGetRow(1)[x], x * 20);
     EXPECT_EQ(image.AlphaGetRow(0)[0], 0);
+    EXPECT_EQ(image.AlphaGetRow(0)[1], 255);
+    // The colour named pixels of the old depth; as alpha it stays with its pixel.
+    EXPECT_EQ(image.AlphaGetRow(0)[2], 0);
+    EXPECT_FALSE(image.IsTransColorEnabled());
     EXPECT_EQ(image.GetPixelIndex(0, 0), 0);
     EXPECT_EQ(image.GetPixelIndex(4, 1), 1);
     EXPECT_EQ(image.GetXDPI(), 300);
     EXPECT_EQ(image.GetYDPI(), 200);
     EXPECT_EQ(image.GetType(), static_cast<uint32_t>(CXIMAGE_FORMAT_PNG));
-    EXPECT_EQ(image.GetTransIndex(), 1);
-    EXPECT_TRUE(image.IsTransColorEnabled());
+}
+
+// A palette image's transparency (a transparent index, an alpha palette) belongs to
+// entries the reduction replaces: it becomes the alpha of each pixel, combined with an
+// alpha channel already there, and a table that hides nothing leaves no alpha behind.
+TEST(DecreaseBppTest, PaletteTransparencyBecomesEachPixelsAlpha) {
+    struct Case {
+        const char *name;
+        int transIndex;    // -1: none
+        bool alphaPalette; // fourth bytes below are alpha
+        uint8_t fourth[4]; // of entries 0..3
+        bool channel;      // an alpha channel of 128 everywhere before
+        int expected[4];   // alpha of a pixel of each entry after; -1: no channel
+    };
+    const Case cases[] = {
+        {"transparent index", 2, false, {0, 0, 0, 0}, false, {255, 255, 0, 255}},
+        {"alpha palette", -1, true, {0, 128, 255, 255}, false, {0, 128, 255, 255}},
+        {"index and alpha palette", 3, true, {255, 64, 255, 255}, false, {255, 64, 255, 0}},
+        {"with an alpha channel", -1, true, {0, 255, 255, 255}, true, {0, 128, 128, 128}},
+        {"opaque alpha palette", -1, true, {255, 255, 255, 255}, false, {-1, -1, -1, -1}},
+        {"alpha palette of zeros", -1, true, {0, 0, 0, 0}, false, {-1, -1, -1, -1}},
+        {"nothing", -1, false, {0, 0, 0, 0}, false, {-1, -1, -1, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage image;
+        ASSERT_NE(image.Create(4, 1, 8, CXIMAGE_FORMAT_PNG), nullptr);
+        const Rgb colours[4] = {{0, 0, 0}, {255, 255, 255}, {200, 10, 10}, {250, 250, 0}};
+        for (uint32_t i = 0; i < 4; ++i) {
+            image.SetPaletteColor(
+                i, MakeRGBQuad(colours[i].r, colours[i].g, colours[i].b, c.fourth[i]));
+            image.SetPixelIndex(i, 0, static_cast<uint8_t>(i));
+        }
+        image.SetTransIndex(c.transIndex);
+        image.AlphaPaletteEnable(c.alphaPalette);
+        if (c.channel) {
+            ASSERT_TRUE(image.AlphaCreate());
+            std::memset(image.AlphaGetRow(0), 128, 4);
+        }
+
+        ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+        ExpectBlackWhiteTable(image);
+        EXPECT_EQ(image.GetTransIndex(), -1);
+        EXPECT_FALSE(image.AlphaPaletteIsEnabled());
+        // Every pixel is still decided by its colour alone.
+        const uint8_t indices[4] = {0, 1, 0, 1};
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(image.GetPixelIndex(x, 0), indices[x]) << x;
+        if (c.expected[0] < 0) {
+            EXPECT_FALSE(image.AlphaIsValid());
+            continue;
+        }
+        ASSERT_TRUE(image.AlphaIsValid());
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(image.AlphaGetRow(0)[x], c.expected[x]) << x;
+    }
 }
 
 TEST(DecreaseBppTest, AnImageAlreadyAtTheDepthIsLeftAlone) {

@@ -241,6 +241,26 @@ TEST(SaveImageTest, WritesUsualPermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
+// A file that is replaced keeps its owner's choice of permissions: a read-only, private
+// or executable file stays so; a new file gets the usual ones (above).
+TEST(SaveImageTest, ReplacingAFileKeepsItsPermissionBits) {
+    for (const mode_t mode : {0444, 0640, 0600, 0755, 0664}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        CxImage image;
+        MakePicture(image, 1);
+        const std::string path = (dir / "page.png").string();
+        std::ofstream(path, std::ios::binary) << "an older page";
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        std::string error;
+        ASSERT_TRUE(imaging::SaveImage(image, path, error)) << error;
+        struct stat info = {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_GT(info.st_size, 13); // the new picture, not the old bytes
+    }
+}
+
 // The names in a folder, to show that no temporary file was left behind.
 std::vector<std::string> Names(const std::filesystem::path &folder) {
     std::vector<std::string> names;

@@ -138,21 +138,47 @@ TEST(DrawTest, AlphaPaletteIsBlendedWhenEnabled) {
     EXPECT_EQ(Pixel(canvas, 1, 0), qRgb(0, 0, 0));
 }
 
-// A palette image with an alpha palette reduced to 1 bit keeps the alpha palette switched
-// on, but its new black-and-white table has fourth bytes of 0: that carries no alpha, so
-// the "Mono Image" must show its pixels rather than nothing at all.
+// An alpha palette whose fourth bytes are all 0 carries no alpha (as AlphaStrip holds):
+// its pixels show rather than nothing at all.
 TEST(DrawTest, AlphaPaletteWithEveryFourthByteZeroIsOpaque) {
     CxImage image;
-    ASSERT_NE(image.Create(2, 1, 8, 0), nullptr);
-    image.SetPaletteColor(0, MakeRGBQuad(250, 250, 250, 40));
-    image.SetPaletteColor(1, MakeRGBQuad(10, 10, 10, 255));
-    image.SetPixelIndex(1, 0, 1);
+    ASSERT_NE(image.Create(2, 1, 1, 0), nullptr);
+    image.SetPaletteColor(0, MakeRGBQuad(0, 0, 0, 0));
+    image.SetPaletteColor(1, MakeRGBQuad(255, 255, 255, 0));
+    image.SetPixelIndex(0, 0, 1);
     image.AlphaPaletteEnable(true);
-    ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
-    ASSERT_TRUE(image.AlphaPaletteIsEnabled());
     const QImage canvas = DrawnAt(image, 0, 0);
     EXPECT_EQ(Pixel(canvas, 0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(Pixel(canvas, 1, 0), qRgb(0, 0, 0));
+}
+
+// A palette image with an alpha palette reduced to 1 bit: its black-and-white table can
+// carry no alpha, so the alpha went to each pixel, and the picture looks as before, in
+// black and white (a transparent background stays transparent, not black).
+TEST(DrawTest, AlphaPaletteReducedToOneBitStaysTransparent) {
+    CxImage image;
+    ASSERT_NE(image.Create(3, 1, 8, 0), nullptr);
+    image.SetPaletteColor(0, MakeRGBQuad(250, 250, 250, 40));
+    image.SetPaletteColor(1, MakeRGBQuad(10, 10, 10, 255));
+    image.SetPaletteColor(2, MakeRGBQuad(0, 0, 0, 0)); // the background
+    image.SetPixelIndex(1, 0, 1);
+    image.SetPixelIndex(2, 0, 2);
+    image.AlphaPaletteEnable(true);
+    ASSERT_TRUE(image.DecreaseBpp(1, false, nullptr, 0));
+    ASSERT_EQ(image.GetBpp(), 1u);
+    ASSERT_FALSE(image.AlphaPaletteIsEnabled());
+    ASSERT_TRUE(image.AlphaIsValid());
+    const QImage canvas = DrawnAt(image, 0, 0);
+    // White at 40/255 over the background.
+    const auto mix = [](int colour, int background) {
+        return (colour * 40 + background * 215 + 127) / 255;
+    };
+    const QRgb blended = Pixel(canvas, 0, 0);
+    EXPECT_NEAR(qRed(blended), mix(255, qRed(kBackground)), 1);
+    EXPECT_NEAR(qGreen(blended), mix(255, qGreen(kBackground)), 1);
+    EXPECT_NEAR(qBlue(blended), mix(255, qBlue(kBackground)), 1);
+    EXPECT_EQ(Pixel(canvas, 1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(Pixel(canvas, 2, 0), kBackground);
 }
 
 TEST(DrawTest, GivenSizeStretchesWithoutSmoothing) {
@@ -195,6 +221,36 @@ TEST(StretchTest, FillsTheRectangleAndIgnoresTransparency) {
     }
     EXPECT_EQ(Pixel(canvas, 8, 2), kBackground);
     EXPECT_EQ(Pixel(canvas, 1, 1), kBackground);
+}
+
+// A 1-bit page is handed to the device black-then-white whatever its own table's order
+// (a PDF keeps it at one bit only so): the pixels come out the same either way.
+TEST(StretchTest, OneBitPagesInEitherTableOrder) {
+    for (const bool whiteFirst : {false, true}) {
+        SCOPED_TRACE(whiteFirst ? "white at 0" : "black at 0");
+        CxImage image;
+        ASSERT_NE(image.Create(5, 3, 1, 0), nullptr);
+        const RGBQUAD black = MakeRGBQuad(0, 0, 0);
+        const RGBQUAD white = MakeRGBQuad(255, 255, 255);
+        image.SetPaletteColor(0, whiteFirst ? white : black);
+        image.SetPaletteColor(1, whiteFirst ? black : white);
+        const uint8_t blackIndex = whiteFirst ? 1 : 0;
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 0; x < 5; ++x)
+                image.SetPixelIndex(x, y, (x + y) % 2 == 0 ? blackIndex : 1 - blackIndex);
+        QImage canvas = Canvas();
+        QPainter painter(&canvas);
+        ASSERT_TRUE(image.Stretch(&painter, QRect(1, 1, 5, 3)));
+        painter.end();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(Pixel(canvas, x + 1, y + 1),
+                          (x + y) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255))
+                    << x << "," << y;
+        EXPECT_EQ(Pixel(canvas, 0, 0), kBackground);
+        // The image's own rows are not touched by the drawing.
+        EXPECT_EQ(image.GetPixelIndex(0, 0), blackIndex);
+    }
 }
 
 TEST(DrawTest, EmptyImageOrNoPainterDrawsNothing) {

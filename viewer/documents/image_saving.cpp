@@ -1,11 +1,13 @@
 // Save As support for documents; see image_saving.h.
 #include "image_saving.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -29,6 +31,15 @@ QString NameExtension(const QString &name) {
         if (c.unicode() > 127 || !c.isLetterOrNumber())
             return {};
     return extension;
+}
+
+// The extension of the file name `path` ends in, as a person would read one: as
+// NameExtension, with at least one letter ("2024" in "report.2024" is part of the name).
+QString FileExtension(const QString &path) {
+    const QString extension = NameExtension(QFileInfo(path).fileName());
+    const bool hasLetter =
+        std::any_of(extension.begin(), extension.end(), [](QChar c) { return c.isLetter(); });
+    return hasLetter ? extension : QString();
 }
 
 bool IsUsableTarget(const std::string &path, QString &reason) {
@@ -101,6 +112,30 @@ QString PathWithSaveExtension(const QString &path, ImageFileFormat format) {
     if (SaveFormatForPath(path))
         return path;
     return path + QLatin1Char('.') + SaveFormatEntry(format).extensions.front();
+}
+
+QString UnwrittenExtension(const QString &path) {
+    const QString extension = FileExtension(path);
+    if (extension.isEmpty() || SaveFormatForPath(path))
+        return {};
+    return extension.toLower();
+}
+
+QString PathAsTiff(const QString &path) {
+    const QString extension = FileExtension(path);
+    QString base = path;
+    if (!extension.isEmpty())
+        base.chop(extension.size() + 1);
+    return base + QLatin1Char('.') + SaveFormatEntry(ImageFileFormat::Tiff).extensions.front();
+}
+
+QString UnwrittenFormatQuestion(const QString &path, const QString &tiffPath, bool tiffExists) {
+    QString text = QStringLiteral("The viewer cannot write .%1 files: it writes PNG, TIFF, BMP, "
+                                  "PNM and JPEG.\n\nSave the image as TIFF instead, as \"%2\"?")
+                       .arg(UnwrittenExtension(path), QFileInfo(tiffPath).fileName());
+    if (tiffExists)
+        text += QStringLiteral(" A file of that name exists and would be replaced.");
+    return text;
 }
 
 ImageFileFormat SuggestedSaveFormat(const QString &title, const CxImage &image) {

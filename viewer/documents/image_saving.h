@@ -38,6 +38,18 @@ std::optional<imaging::ImageFileFormat> SaveFormatForPath(const QString &path);
 // `format` appended, so that "scan" saved under the TIFF filter becomes "scan.tif".
 QString PathWithSaveExtension(const QString &path, imaging::ImageFileFormat format);
 
+// The extension of a name that ends in one (a dot, then one to five ASCII letters and
+// digits, a letter among them) that no writer writes, lower-cased: "gif" for "page.GIF";
+// empty for a name without an extension or with one we write.
+QString UnwrittenExtension(const QString &path);
+// `path` with its extension replaced by TIFF's, the format offered in place of one the
+// viewer does not write: "page.gif" becomes "page.tif".
+QString PathAsTiff(const QString &path);
+// What the user is asked when the name's extension names a format the viewer does not
+// write: it says so and offers TIFF under `tiffPath`, mentioning that a file of that name
+// would be replaced when `tiffExists`.
+QString UnwrittenFormatQuestion(const QString &path, const QString &tiffPath, bool tiffExists);
+
 // The format to suggest for a document: TIFF for a 1-bit image (Group 4 keeps a scan
 // small and exact); otherwise the format the title's extension names when it is one we
 // write, else PNG, which loses nothing.

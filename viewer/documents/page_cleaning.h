@@ -17,8 +17,8 @@ inline constexpr const char *kRemovedTitle = "Removed";
 struct PageCleaningOutcome {
     // The cleaned page, 1 bit per pixel at the source's resolution; null on failure.
     std::unique_ptr<CxImage> cleaned;
-    // The picture of what went (kept page grey and black, removed pixels red), when asked
-    // for; null otherwise or on failure.
+    // The picture of what went, pixel for pixel at the source's resolution (paper white,
+    // kept pixels black, removed pixels red), when asked for; null otherwise or on failure.
     std::unique_ptr<CxImage> removed;
     // Why nothing came out; empty on success.
     std::string error;

@@ -1,6 +1,7 @@
 // Saving an image document: Save As in the format its extension names, through the
 // imaging layer's atomic writers; Save never rewrites the file a document came from.
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "image_saving.h"
 #include "ximage.h"
@@ -72,7 +73,14 @@ QString CZantrelDoc::RunSaveAsDialog() {
     if (path.isEmpty()) {
         return {};
     }
-    // A name without a known extension takes the one of the chosen file type.
+    // A name that asks for a format we do not write is not quietly given another
+    // extension on top: the user is told, and offered TIFF, which keeps every image.
+    if (!UnwrittenExtension(path).isEmpty()) {
+        const QString tiff = PathAsTiff(path);
+        const QString question = UnwrittenFormatQuestion(path, tiff, QFileInfo::exists(tiff));
+        return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES ? tiff : QString();
+    }
+    // A name without an extension takes the one of the chosen file type.
     const auto chosen = FormatOfSaveFilter(dialog.selectedNameFilter());
     return chosen ? PathWithSaveExtension(path, *chosen) : path;
 }

@@ -111,7 +111,8 @@ CFrameWnd *AfxGetMainWnd();
 // program's main() hands over to it.
 int AfxWinMain(int argc, char **argv);
 void AfxEnableControlContainer();
-// A message box with the application's title; the only button is OK.
+// A message box with the application's title: OK alone, or Yes and No for MB_YESNO
+// (giving IDYES or IDNO).
 int AfxMessageBox(const QString &text, UINT nType = 0);
 // Whether a person can see and answer a box: false on the offscreen and minimal platforms,
 // where a modal box would wait for ever.

@@ -54,11 +54,15 @@ class CStatusBar : public CControlBar {
     QWidget *GetWidget() const override;
     QStatusBar *GetStatusBar() const { return m_pStatusBar; }
     QLabel *GetPane(int index) const;
+    // Makes the lock-key panes show the keys' state: enabled while the key is on, grey
+    // while it is off or its state cannot be known.
+    void UpdateLockKeyPanes();
 
   private:
     QStatusBar *m_pStatusBar = nullptr;
     CMDIFrameWnd *m_pFrame = nullptr;
     std::vector<QLabel *> m_panes;
+    std::vector<UINT> m_paneIDs;
 };
 
 #endif

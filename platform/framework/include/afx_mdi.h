@@ -128,6 +128,9 @@ class CMDIChildWnd : public QMdiSubWindow, public CFrameWnd {
     void closeEvent(QCloseEvent *event) override;
 
   private:
+    // The prompts of the system menu's items in the status bar, and its Next item.
+    void AddSystemMenuPrompts(QMenu *menu);
+
     CMDIFrameWnd *m_pMDIFrame = nullptr;
     UINT m_nMenuResource = 0;
 };

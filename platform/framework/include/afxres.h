@@ -42,6 +42,16 @@ inline constexpr UINT ID_INDICATOR_SCRL = 59139;
 // ----- standard strings -----
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
+// Prompt slots of the document windows' system menu.
+inline constexpr UINT AFX_IDS_SCSIZE = 61184;
+inline constexpr UINT AFX_IDS_SCMOVE = 61185;
+inline constexpr UINT AFX_IDS_SCMINIMIZE = 61186;
+inline constexpr UINT AFX_IDS_SCMAXIMIZE = 61187;
+inline constexpr UINT AFX_IDS_SCNEXTWINDOW = 61188;
+inline constexpr UINT AFX_IDS_SCPREVWINDOW = 61189;
+inline constexpr UINT AFX_IDS_SCCLOSE = 61190;
+inline constexpr UINT AFX_IDS_SCRESTORE = 61202;
+inline constexpr UINT AFX_IDS_SCTASKLIST = 61203;
 // Prompt slot of the Window menu's entries for the open windows.
 inline constexpr UINT AFX_IDS_MDICHILD = 61215;
 
@@ -85,9 +95,15 @@ inline constexpr int SB_BOTH = 3;
 inline constexpr UINT ESB_ENABLE_BOTH = 0;
 inline constexpr UINT ESB_DISABLE_BOTH = 3;
 inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr UINT MB_TYPEMASK = 0xF;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONMASK = 0xF0;
 inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr UINT SWP_NOZORDER = 0x0004;

@@ -71,16 +71,26 @@ int AfxMessageBox(const QString &text, UINT nType) {
     if (messageBoxHook) {
         return messageBoxHook(text, nType);
     }
+    const bool question = (nType & MB_TYPEMASK) == MB_YESNO;
     if (printing && !AfxCanAskUser()) {
-        return IDOK;
+        return question ? IDNO : IDOK;
     }
     const QString caption = currentApp != nullptr ? currentApp->m_pszAppName : QString();
     QWidget *owner = AfxGetMainWnd() != nullptr && AfxGetMainWnd()->IsWindowVisible()
                          ? AfxGetMainWnd()->GetWidget()
                          : nullptr;
-    QMessageBox box((nType & MB_ICONEXCLAMATION) != 0 ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok, owner);
-    box.exec();
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    if ((nType & MB_ICONMASK) == MB_ICONEXCLAMATION) {
+        icon = QMessageBox::Warning;
+    } else if ((nType & MB_ICONMASK) == MB_ICONQUESTION) {
+        icon = QMessageBox::Question;
+    }
+    QMessageBox box(icon, caption, text,
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    const int answer = box.exec();
+    if (question) {
+        return answer == QMessageBox::Yes ? IDYES : IDNO;
+    }
     return IDOK;
 }
 

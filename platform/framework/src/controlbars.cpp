@@ -10,6 +10,7 @@
 #include "afx_mdi.h"
 #include "afx_resources.h"
 #include "afxres.h"
+#include "lock_keys.h"
 
 bool CControlBar::IsVisible() const {
     return GetWidget() != nullptr && GetWidget()->isVisible();
@@ -111,17 +112,27 @@ bool CStatusBar::SetIndicators(const UINT *lpIDArray, int nIDCount) {
             m_pStatusBar->addWidget(pane, 1);
             m_pFrame->SetMessagePane(pane);
         } else {
-            // Qt cannot tell the state of the lock keys, so the panes show their text
-            // greyed, as they look while the key is off.
+            // An indicator's text shows greyed while its key is off, as on the original
+            // platform, rather than vanishing and making the bar jump.
             pane->setText(AfxLoadString(lpIDArray[i]));
-            pane->setEnabled(false);
             pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             m_pStatusBar->addPermanentWidget(pane);
         }
         pane->setObjectName(QStringLiteral("pane-%1").arg(lpIDArray[i]));
         m_panes.push_back(pane);
+        m_paneIDs.push_back(lpIDArray[i]);
     }
+    UpdateLockKeyPanes();
+    lockkeys::Watch(m_pStatusBar, [this] { UpdateLockKeyPanes(); });
     return true;
+}
+
+void CStatusBar::UpdateLockKeyPanes() {
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+        if (m_paneIDs[i] != ID_SEPARATOR) {
+            m_panes[i]->setEnabled(lockkeys::IsOn(m_paneIDs[i]));
+        }
+    }
 }
 
 QWidget *CStatusBar::GetWidget() const {

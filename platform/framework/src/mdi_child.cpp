@@ -2,11 +2,14 @@
 // their document, and closing their document with the last of its windows.
 #include "afx_mdi.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QMdiArea>
 #include <QMenu>
+#include <QStatusTipEvent>
 
 #include "afx_app.h"
 #include "afx_document.h"
@@ -25,7 +28,49 @@ CMDIChildWnd::CMDIChildWnd() {
                 action->setShortcutContext(Qt::WidgetShortcut);
             }
         }
+        AddSystemMenuPrompts(menu);
     }
+}
+
+void CMDIChildWnd::AddSystemMenuPrompts(QMenu *menu) {
+    // Qt's items, known by their text; "Stay on Top" has no counterpart and no prompt.
+    static const struct {
+        const char *text;
+        UINT prompt;
+    } prompts[] = {
+        {"Restore", AFX_IDS_SCRESTORE},   {"Move", AFX_IDS_SCMOVE},
+        {"Size", AFX_IDS_SCSIZE},         {"Minimize", AFX_IDS_SCMINIMIZE},
+        {"Maximize", AFX_IDS_SCMAXIMIZE}, {"Close", AFX_IDS_SCCLOSE},
+    };
+    for (QAction *action : menu->actions()) {
+        const QString text =
+            action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        for (const auto &entry : prompts) {
+            if (text == QLatin1String(entry.text)) {
+                action->setStatusTip(AfxLoadString(entry.prompt));
+            }
+        }
+    }
+    // A document window's menu ends with Next, as on the original platform; its key is the
+    // main frame's.
+    auto *next = new QAction(QStringLiteral("Nex&t\tCtrl+F6"), menu);
+    next->setStatusTip(AfxLoadString(AFX_IDS_SCNEXTWINDOW));
+    QObject::connect(next, &QAction::triggered, this, [this] {
+        if (QMdiArea *area = mdiArea()) {
+            area->activateNextSubWindow();
+        }
+    });
+    menu->addAction(next);
+    // The menu is a window of its own, where an item's prompt would stop; it is handed to
+    // this window, whose parents carry it to the main frame's status bar as they carry
+    // every other menu's.
+    const auto showPrompt = [this](const QString &text) {
+        QStatusTipEvent tip(text);
+        QCoreApplication::sendEvent(this, &tip);
+    };
+    QObject::connect(menu, &QMenu::hovered, this,
+                     [showPrompt](QAction *action) { showPrompt(action->statusTip()); });
+    QObject::connect(menu, &QMenu::aboutToHide, this, [showPrompt] { showPrompt(QString()); });
 }
 
 CMDIChildWnd::~CMDIChildWnd() = default;

@@ -3,12 +3,15 @@
 // closing and dropped files.
 #include "afx_mdi.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -305,7 +308,54 @@ std::vector<CMDIChildWnd *> CMDIFrameWnd::GetChildFrames() const {
 }
 
 void CMDIFrameWnd::MDICascade() {
-    m_pMdiArea->cascadeSubWindows();
+    // Back to front, the active window last: each one a caption lower and to the right of
+    // the one behind it, so that every caption stays in sight above the windows in front.
+    std::vector<CMDIChildWnd *> shown;
+    for (QMdiSubWindow *window : m_pMdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        auto *child = dynamic_cast<CMDIChildWnd *>(window);
+        if (child != nullptr && child->isVisible() && !child->isMinimized()) {
+            shown.push_back(child);
+        }
+    }
+    if (shown.empty()) {
+        return;
+    }
+    CMDIChildWnd *active = MDIGetActive();
+    if (const auto found = std::find(shown.begin(), shown.end(), active); found != shown.end()) {
+        shown.erase(found);
+        shown.push_back(active);
+    }
+    for (CMDIChildWnd *child : shown) {
+        if (child->isMaximized()) {
+            child->showNormal();
+        }
+    }
+    // The step is the caption with the frame above it, as the window itself lays them out.
+    int step = 0;
+    for (CMDIChildWnd *child : shown) {
+        step = std::max(step, child->contentsMargins().top());
+    }
+    if (step <= 0) {
+        step = QFontMetrics(font()).height() * 3 / 2;
+    }
+    const QRect area = m_pMdiArea->viewport()->rect();
+    // Each window keeps its size as far as the room left below and to the right allows,
+    // never less than a caption and a little of its contents.
+    const int smallest = 3 * step;
+    int offset = 0;
+    for (CMDIChildWnd *child : shown) {
+        if (offset > 0 && (offset + smallest > area.height() || offset + smallest > area.width())) {
+            offset = 0; // out of room: start again at the corner
+        }
+        const int width = std::max(smallest, std::min(child->width(), area.width() - offset));
+        const int height = std::max(smallest, std::min(child->height(), area.height() - offset));
+        child->setGeometry(offset, offset, width, height);
+        child->raise();
+        offset += step;
+    }
+    if (active != nullptr) {
+        MDIActivate(active);
+    }
 }
 
 void CMDIFrameWnd::MDITile() {

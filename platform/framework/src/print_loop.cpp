@@ -1,6 +1,7 @@
 // The print loop of a view: the printer is set up (the print dialog, or for a direct job
 // the application's printer: the default one, a named one, or a PDF file), then every
-// page is prepared and drawn through OnDraw on a printing DC.
+// page is prepared and drawn through OnDraw on a printing DC. A PDF file is written
+// whole or not at all (pdf_print_file.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include <QFile>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,6 +18,7 @@
 #include "afx_app.h"
 #include "afx_dc.h"
 #include "afx_view.h"
+#include "pdf_print_file.h"
 
 CPrintInfo::CPrintInfo() = default;
 CPrintInfo::~CPrintInfo() = default;
@@ -65,6 +68,14 @@ QString WhyPrintingFailed(const QPrinter &printer) {
         ::unlink(path.constData());
     }
     return QStringLiteral("the PDF writer could not start");
+}
+
+// Tells why the job failed, and the command line that asked for it.
+void ReportPrintFailure(const QString &target, const QString &reason) {
+    AfxMessageBox(QStringLiteral("Cannot print to \"%1\": %2.").arg(target, reason));
+    if (CWinApp *app = AfxGetApp()) {
+        app->m_bPrintFailed = true;
+    }
 }
 
 } // namespace
@@ -118,15 +129,26 @@ void CView::RunPrintJob(bool bDirect) {
         return;
     }
     QPrinter &printer = *info.m_pPrinter;
-    CDC dc;
-    if (!dc.Attach(&printer, QRect(), true)) {
-        const QString target =
-            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        AfxMessageBox(
-            QStringLiteral("Cannot print to \"%1\": %2.").arg(target, WhyPrintingFailed(printer)));
-        if (CWinApp *app = AfxGetApp()) {
-            app->m_bPrintFailed = true;
+    const QString target =
+        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    // A PDF file is painted through a writer of our own on a temporary file, since the
+    // printer's own file output would neither notice a failed write nor spare the file
+    // that was there before.
+    std::unique_ptr<PdfPrintFile> pdfFile;
+    QPagedPaintDevice *device = &printer;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        pdfFile = std::make_unique<PdfPrintFile>(printer.outputFileName());
+        QString reason;
+        if (!pdfFile->Open(printer, reason)) {
+            ReportPrintFailure(target, reason);
+            return;
         }
+        device = pdfFile->Writer();
+    }
+    CDC dc;
+    if (!dc.Attach(device, QRect(), true)) {
+        ReportPrintFailure(target, pdfFile ? QStringLiteral("the PDF writer could not start")
+                                           : WhyPrintingFailed(printer));
         return;
     }
     OnBeginPrinting(&dc, &info);
@@ -134,13 +156,17 @@ void CView::RunPrintJob(bool bDirect) {
     const UINT last = info.GetMaxPage() == 0xFFFF ? info.GetMinPage() : info.GetMaxPage();
     for (UINT page = info.GetMinPage(); page <= last && info.m_bContinuePrinting; ++page) {
         if (page != info.GetMinPage()) {
-            printer.newPage();
+            device->newPage();
         }
         info.m_nCurPage = page;
-        info.m_rectDraw = CRect(0, 0, printer.width(), printer.height());
+        info.m_rectDraw = CRect(0, 0, device->width(), device->height());
         OnPrepareDC(&dc, &info);
         OnPrint(&dc, &info);
     }
     OnEndPrinting(&dc, &info);
     dc.Detach();
+    QString reason;
+    if (pdfFile && !pdfFile->Commit(reason)) {
+        ReportPrintFailure(target, reason);
+    }
 }

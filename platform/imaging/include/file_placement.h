@@ -3,7 +3,8 @@
 // the name is taken only while it is free, in one step that the file system itself
 // checks (renameat2 with RENAME_NOREPLACE, or link and unlink where that is missing).
 // With permission, only a regular file is ever replaced: a device, FIFO, symbolic link or
-// folder under the target's name is left as it is and the placing fails.
+// folder under the target's name is left as it is and the placing fails. The new file
+// takes the permission bits (and, where allowed, the group) of the one it replaces.
 #ifndef TRIMORA_IMAGING_FILE_PLACEMENT_H
 #define TRIMORA_IMAGING_FILE_PLACEMENT_H
 

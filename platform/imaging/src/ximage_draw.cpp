@@ -14,9 +14,8 @@ namespace {
 
 // The colour table as Qt wants it; `withAlpha` turns the transparent index and, when the
 // alpha palette is on, the fourth bytes into the entries' alpha. A table whose fourth
-// bytes are all 0 carries no alpha, as AlphaStrip also holds: such is the black-and-white
-// table a reduction to 1 bit puts in place while the alpha palette stays switched on, and
-// that picture must not vanish from the screen while it prints in full.
+// bytes are all 0 carries no alpha, as AlphaStrip also holds: such a picture must not
+// vanish from the screen while it prints in full.
 QVector<QRgb> ColourTable(const CxImage &image, bool withAlpha) {
     const uint32_t colours = image.GetNumColors();
     bool paletteAlpha = false;
@@ -69,6 +68,25 @@ QImage OpaqueImage(const CxImage &image) {
             out[x] = image.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
     }
     return wide;
+}
+
+// A 1-bit picture for printing. A PDF keeps a 1-bit image at one bit per pixel only when
+// its table is black then white; the same picture with the table the other way round (as
+// the library gives its pages, white at 0) goes in as a colour JPEG many times the size.
+// Such a page is handed over with its bits inverted and the table put in that order.
+QImage BlackOnWhite(const CxImage &image) {
+    const QImage stored = OpaqueImage(image);
+    const QVector<QRgb> table = stored.colorTable();
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    if (stored.isNull() || table.size() != 2 || table[0] != white || table[1] != black)
+        return stored;
+    QImage inverted = stored.copy();
+    if (inverted.isNull())
+        return stored;
+    inverted.invertPixels();
+    inverted.setColorTable({black, white});
+    return inverted;
 }
 
 // A picture whose alpha carries every kind of transparency the image has: transparent
@@ -130,11 +148,13 @@ bool CxImage::Draw(QPainter *painter, int32_t x, int32_t y, int32_t cx, int32_t 
 bool CxImage::Stretch(QPainter *painter, const QRect &target) const {
     if (painter == nullptr || pixels_ == nullptr)
         return false;
-    const QImage picture = OpaqueImage(*this);
+    const QImage picture = GetBpp() == 1 ? BlackOnWhite(*this) : OpaqueImage(*this);
     if (picture.isNull())
         return false;
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A 1-bit page is text and lines: a PDF takes it as it is rather than as a JPEG.
+    painter->setRenderHint(QPainter::LosslessImageRendering, GetBpp() == 1);
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->drawImage(target, picture);
     painter->restore();

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "transparency_to_alpha.h"
 #include "ximage.h"
 
 namespace {
@@ -127,6 +128,10 @@ bool CxImage::DecreaseBpp(uint32_t bpp, bool /*errorDiffusion*/, const RGBQUAD *
         }
     }
     const bool blackAndWhite = palette == nullptr && bpp == 1;
+    // A transparent index, an alpha palette or a transparent colour would name entries or
+    // colours of the old pixels; as alpha they stay with the pixels they belong to.
+    if (!imaging::MoveTransparencyToAlpha(*this))
+        return false;
 
     CxImage reduced;
     reduced.SetMaxPixels(UINT64_MAX); // this image already passed its cap
@@ -161,8 +166,7 @@ bool CxImage::DecreaseBpp(uint32_t bpp, bool /*errorDiffusion*/, const RGBQUAD *
         }
     }
 
-    // The new pixels and table take the place of the old; alpha, transparency settings,
-    // resolution and type stay.
+    // The new pixels and table take the place of the old; alpha, resolution and type stay.
     std::free(pixels_);
     pixels_ = reduced.pixels_;
     reduced.pixels_ = nullptr;

@@ -56,6 +56,22 @@ bool PlaceWithoutReplacing(const std::string &from, const std::string &to, std::
     return false;
 }
 
+// A file that is replaced keeps what its owner set: its permission bits (a read-only or
+// private file stays so) and, where we may set it, its group. Best effort: a new file
+// with the usual permissions is still better than no file.
+void KeepModeOf(const std::string &replaced, const std::string &replacement) {
+    struct stat info;
+    if (stat(replaced.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    if (chown(replacement.c_str(), static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // Not a member of that group: the file keeps ours, as any new file would.
+    }
+    if (chmod(replacement.c_str(), info.st_mode & 0777) != 0) {
+        // The temporary file is ours; this fails only if it vanished, which the rename
+        // then reports.
+    }
+}
+
 } // namespace
 
 std::string NonRegularKind(const std::string &path) {
@@ -83,6 +99,7 @@ bool PlaceFile(const std::string &from, const std::string &to, bool replace, std
         error = "will not replace " + to + ": it is " + kind + ", not a regular file";
         return false;
     }
+    KeepModeOf(to, from);
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         error = Failure(to, errno);
         return false;

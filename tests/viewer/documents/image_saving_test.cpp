@@ -74,6 +74,37 @@ TEST(SaveFormats, FromExtensionsAndFilters) {
     EXPECT_EQ(FormatOfSaveFilter("All files (*)"), std::nullopt);
 }
 
+// A name whose extension asks for a format no writer writes is told apart from a name
+// without one, and TIFF is offered under the same name with its extension replaced.
+TEST(SaveFormats, NamesOfFormatsNotWritten) {
+    const struct {
+        const char *path;
+        const char *unwritten; // the extension reported, "" for none
+        const char *asTiff;
+    } cases[] = {
+        {"/a/page.gif", "gif", "/a/page.tif"},
+        {"page.GIF", "gif", "page.tif"},
+        {"scan.jp2", "jp2", "scan.tif"},
+        {"scan.webp", "webp", "scan.tif"},
+        {"notes.v2", "v2", "notes.tif"},
+        {"page.png", "", "page.tif"},
+        {"page.TIFF", "", "page.tif"},
+        {"scan", "", "scan.tif"},
+        {"scans.old/page", "", "scans.old/page.tif"},
+        {"report.2024", "", "report.2024.tif"}, // digits alone are a part of the name
+        {"a.verylongext", "", "a.verylongext.tif"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(UnwrittenExtension(c.path), QString(c.unwritten)) << c.path;
+        EXPECT_EQ(PathAsTiff(c.path), QString(c.asTiff)) << c.path;
+    }
+    const QString question = UnwrittenFormatQuestion("/a/page.gif", "/a/page.tif", false);
+    EXPECT_TRUE(question.contains(".gif")) << question.toStdString();
+    EXPECT_TRUE(question.contains("\"page.tif\"")) << question.toStdString();
+    EXPECT_FALSE(question.contains("replaced"));
+    EXPECT_TRUE(UnwrittenFormatQuestion("/a/page.gif", "/a/page.tif", true).contains("replaced"));
+}
+
 TEST(SaveFormats, SuggestedNames) {
     const struct {
         const char *title;

@@ -198,6 +198,46 @@ class CleanPageTest : public QObject {
                  qPrintable(QString::number(red)));
     }
 
+    // Pixel for pixel at the source's size and resolution: every pixel the batch tool keeps
+    // dark is black, every other dark pixel of the source red, all else white.
+    void showRemovedIsFullSizeAtTheSourceResolution() {
+        ShellSession session;
+        CZantrelDoc *source = Open(session, kA4);
+        QVERIFY(source);
+        RemoveBordersItem(session, "Show Removed")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(session.Documents().size(), size_t{2}, 120000);
+        CZantrelDoc *removed = Last(session);
+        QCOMPARE(removed->GetTitle(), QStringLiteral("Removed"));
+        const CxImage &picture = *removed->m_pImage;
+        const CxImage &page = *source->m_pImage;
+        QCOMPARE(picture.GetWidth(), page.GetWidth());
+        QCOMPARE(picture.GetHeight(), page.GetHeight());
+        QCOMPARE(picture.GetXDPI(), page.GetXDPI());
+        QCOMPARE(picture.GetYDPI(), page.GetYDPI());
+        QCOMPARE(picture.GetXDPI(), 300);
+
+        const std::unique_ptr<CxImage> cleaned = CleanedAsTheBatchToolDoes(kA4);
+        QVERIFY(cleaned);
+        const auto dark = [](RGBQUAD c) { return c.rgbRed + c.rgbGreen + c.rgbBlue < 383; };
+        int red = 0;
+        for (uint32_t y = 0; y < page.GetHeight(); ++y) {
+            for (uint32_t x = 0; x < page.GetWidth(); ++x) {
+                const RGBQUAD shown = picture.GetPixelColor(x, y);
+                const bool kept = dark(cleaned->GetPixelColor(x, y));
+                const bool wasDark = dark(page.GetPixelColor(x, y));
+                const RGBQUAD expected = kept      ? MakeRGBQuad(0, 0, 0)
+                                         : wasDark ? MakeRGBQuad(255, 0, 0)
+                                                   : MakeRGBQuad(255, 255, 255);
+                if (shown.rgbRed != expected.rgbRed || shown.rgbGreen != expected.rgbGreen ||
+                    shown.rgbBlue != expected.rgbBlue) {
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+                }
+                red += !kept && wasDark ? 1 : 0;
+            }
+        }
+        QVERIFY(red > 0);
+    }
+
     // A second command while one runs is refused with a message; the first still ends in
     // its window, and afterwards the commands work again.
     void secondCommandWhileOneRunsIsRefused() {

@@ -1,8 +1,12 @@
 // The image document on real files: extension rules, what a failed open tells the user
 // and that it leaves no window, and saving that never loses a file.
+#include <sys/stat.h>
+
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -231,6 +235,92 @@ class DocumentsTest : public QObject {
         QCOMPARE(session.messages.size(), 1);
         QVERIFY(session.messages.front().contains("old.png"));
         QCOMPARE(Bytes(existing), QByteArray("old bytes"));
+    }
+
+    // File > Save As with a name whose extension names a format the viewer does not
+    // write: it says so and offers TIFF under the same name; nothing is ever written as
+    // NAME.gif.tif, and No writes nothing.
+    void saveAsAFormatNotWrittenOffersTiff_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("tiffThere");
+        QTest::newRow("yes") << IDYES << false;
+        QTest::newRow("no") << IDNO << false;
+        QTest::newRow("yes, replacing a TIFF") << IDYES << true;
+        QTest::newRow("no, a TIFF there") << IDNO << true;
+    }
+
+    void saveAsAFormatNotWrittenOffersTiff() {
+        QFETCH(int, answer);
+        QFETCH(bool, tiffThere);
+        QTemporaryDir folder;
+        const QString gif = folder.filePath("page.gif");
+        const QString tif = folder.filePath("page.tif");
+        if (tiffThere) {
+            QFile old(tif);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("an older page") > 0);
+        }
+        ShellSession session;
+        auto *doc = dynamic_cast<CZantrelDoc *>(session.app->OpenDocumentFile(
+            QFile::encodeName(WritePng("gif-source.png")).constData()));
+        QVERIFY(doc);
+        QStringList questions;
+        AfxSetMessageBoxHook([&](const QString &text, UINT type) {
+            questions << text;
+            return (type & MB_TYPEMASK) == MB_YESNO ? answer : IDOK;
+        });
+        SetSaveImageDialogRunner([&](QFileDialog &) { return gif; });
+        QAction *saveAs = nullptr;
+        for (QMenu *menu : session.frame->GetMenus(IDR_IMAGE_DOC)) {
+            for (QAction *action : menu->actions()) {
+                saveAs = action->text() == "Save &As..." ? action : saveAs;
+            }
+        }
+        QVERIFY(saveAs);
+        saveAs->trigger();
+        SetSaveImageDialogRunner({});
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.front().contains(".gif") && questions.front().contains("TIFF") &&
+                     questions.front().contains("\"page.tif\""),
+                 qPrintable(questions.front()));
+        QCOMPARE(questions.front().contains("replaced"), tiffThere);
+        QStringList expected = {"page.tif"};
+        if (answer == IDNO && !tiffThere) {
+            expected.clear();
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), expected);
+        if (answer == IDYES) {
+            const CxImage back(QFile::encodeName(tif).constData(), CXIMAGE_FORMAT_TIF);
+            QVERIFY(back.IsValid());
+            QCOMPARE(back.GetWidth(), doc->m_pImage->GetWidth());
+        } else if (tiffThere) {
+            QCOMPARE(Bytes(tif), QByteArray("an older page"));
+        }
+    }
+
+    // Saving over an existing file keeps its permission bits: a read-only file stays
+    // read-only, a private one private.
+    void saveAsOverAFileKeepsItsMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("read-only") << 0444;
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("private") << 0600;
+    }
+
+    void saveAsOverAFileKeepsItsMode() {
+        QFETCH(int, mode);
+        const QString target = Write(QStringLiteral("kept-mode-%1.png").arg(mode, 0, 8), "old");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), static_cast<mode_t>(mode)) == 0);
+        ShellSession session;
+        QVERIFY(session.app->OpenDocumentFile(
+            QFile::encodeName(WritePng("mode-source.png")).constData()));
+        SetSaveImageDialogRunner([&](QFileDialog &) { return target; });
+        QVERIFY(session.frame->SendCommand(ID_FILE_SAVE_AS));
+        SetSaveImageDialogRunner({});
+        QVERIFY2(session.messages.isEmpty(), qPrintable(session.messages.join('\n')));
+        QVERIFY(QImage(target).size() == QSize(12, 7));
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &info) == 0);
+        QCOMPARE(static_cast<int>(info.st_mode & 07777), mode);
     }
 
     void saveIntoAFolderThatIsNotThereSaysSo() {

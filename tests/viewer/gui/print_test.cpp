@@ -1,11 +1,19 @@
 // Printing measured on real output: --print-to a PDF file, turned into pixels at 600 dpi
 // with pdftoppm, and the image's place and size read off the page.
+#include <unistd.h>
+
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "resource.h"
@@ -333,6 +341,180 @@ class PrintTest : public QObject {
         } else {
             QVERIFY2(errors.contains(reason, Qt::CaseInsensitive), qPrintable(errors));
         }
+    }
+
+    // A 1-bit page goes into the PDF as a 1-bit image without JPEG, whichever way round its
+    // colour table is: a 1-bit PNG (black at 0), and the library's result of the sample
+    // A4 scan (white at 0) as the Remove Borders window prints it.
+    void oneBitPagesGoIntoThePdfAtOneBit_data() {
+        QTest::addColumn<bool>("removeBorders");
+        QTest::newRow("1-bit PNG, black at 0") << false;
+        QTest::newRow("Remove borders image, white at 0") << true;
+    }
+
+    void oneBitPagesGoIntoThePdfAtOneBit() {
+        QFETCH(bool, removeBorders);
+        if (QStandardPaths::findExecutable("pdfimages").isEmpty()) {
+            QSKIP("pdfimages (poppler-utils) is not installed");
+        }
+        const QString sample = QStringLiteral(TRIMORA_SOURCE_DIR "/samples/scan-a4-300dpi.bmp");
+        QString path = sample;
+        if (!removeBorders) {
+            QImage page(QSize(400, 300), QImage::Format_Mono);
+            page.fill(1);
+            for (int y = 50; y < 250; y += 4) {
+                for (int x = 50; x < 350; ++x) {
+                    page.setPixel(x, y, 0);
+                }
+            }
+            page.setDotsPerMeterX(11811); // 300 dpi
+            page.setDotsPerMeterY(11811);
+            path = m_files.filePath("one-bit.png");
+            QVERIFY(page.save(path, "PNG"));
+        }
+        ShellSession session;
+        QVERIFY(session.app->OpenDocumentFile(QFile::encodeName(path).constData()));
+        if (removeBorders) {
+            QVERIFY(session.frame->SendCommand(ID_REMOVE_BORDERS));
+            QCOMPARE(session.Documents().back()->GetTitle(),
+                     QStringLiteral("Remove borders image"));
+        }
+        const auto *doc = dynamic_cast<CZantrelDoc *>(session.Documents().back());
+        QCOMPARE(doc->m_pImage->GetBpp(), 1u);
+        const QString pdf = m_files.filePath("one-bit.pdf");
+        QFile::remove(pdf);
+        session.app->m_strPrinterName = pdf;
+        QVERIFY(session.frame->SendCommand(ID_FILE_PRINT_DIRECT));
+        QVERIFY2(session.messages.isEmpty(), qPrintable(session.messages.join('\n')));
+
+        QProcess list;
+        list.start("pdfimages", {"-list", pdf});
+        QVERIFY(list.waitForFinished(60000));
+        const QStringList lines =
+            QString::fromLocal8Bit(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // A heading, a rule, then one line per image: page num type width height color
+        // comp bpc enc ...
+        QCOMPARE(lines.size(), 3);
+        const QStringList image = lines[2].split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(image.value(3).toUInt(), doc->m_pImage->GetWidth());
+        QCOMPARE(image.value(4).toUInt(), doc->m_pImage->GetHeight());
+        QCOMPARE(image.value(7), QStringLiteral("1"));
+        QVERIFY2(image.value(8) != "jpeg" && image.value(8) != "jpx", qPrintable(lines[2]));
+        qInfo("%s: %lld bytes", qPrintable(QTest::currentDataTag()), QFileInfo(pdf).size());
+    }
+
+    // A PDF that cannot be written in full (here a small file system that fills up) ends
+    // the command line with status 1 and the system's reason, and leaves no file under
+    // the name: none where there was none, the old one unchanged where there was one.
+    void fullDiskLeavesNoPdf_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file there before") << true;
+    }
+
+    void fullDiskLeavesNoPdf() {
+        QFETCH(bool, existing);
+        if (::geteuid() != 0) {
+            QSKIP("mounting a small file system needs root");
+        }
+        const QString disk = m_files.filePath(QStringLiteral("small-disk-%1").arg(existing));
+        QVERIFY(QDir().mkpath(disk));
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", disk}) != 0) {
+            QSKIP("cannot mount a small tmpfs here");
+        }
+        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        // Noise does not compress: its page is far larger than the file system.
+        QImage noise(900, 900, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                noise.setPixel(x, y, seed >> 8);
+            }
+        }
+        const QString image = m_files.filePath("noise.png");
+        QVERIFY(noise.save(image, "PNG"));
+        const QString pdf = disk + "/out.pdf";
+        if (existing) {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("%PDF-1.4 an older print\n") > 0);
+        }
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", m_settings.path());
+        QProcess viewer;
+        viewer.setProcessEnvironment(environment);
+        viewer.start(QStringLiteral(TRIMORA_BINARY_DIR "/viewer/TrimoraDemo"),
+                     {"--print-to", pdf, image});
+        QVERIFY(viewer.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(viewer.readAllStandardError());
+        QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(viewer.exitCode() == 1, qPrintable(errors));
+        QVERIFY2(errors.contains("No space left on device"), qPrintable(errors));
+        QVERIFY2(errors.contains("out.pdf"), qPrintable(errors));
+        const QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+        if (existing) {
+            QCOMPARE(left, QStringList{"out.pdf"});
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("%PDF-1.4 an older print\n"));
+        } else {
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+        }
+    }
+
+    // Ctrl+P, then the print dialog's "Print to File (PDF)": the PDF is written whole
+    // through the same checked path, with the page where the command line puts it.
+    void printDialogPrintsToAFile() {
+        QImage black(96, 48, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        const QString path = m_files.filePath("dialog.png");
+        QVERIFY(black.save(path, "PNG"));
+        const QString pdf = m_files.filePath("dialog.pdf");
+        QFile::remove(pdf);
+        ShellSession session;
+        session.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.frame));
+        QVERIFY(session.app->OpenDocumentFile(QFile::encodeName(path).constData()));
+        QWidget *view = session.ActiveChild()->widget();
+        view->setFocus();
+
+        // The dialog is modal: it is answered from inside its own event loop.
+        bool answered = false;
+        QString problem;
+        std::function<void()> answer = [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                QTimer::singleShot(20, answer);
+                return;
+            }
+            auto *printers = dialog->findChild<QComboBox *>("printers");
+            auto *file = dialog->findChild<QLineEdit *>("filename");
+            const int toFile = printers ? printers->findText("Print to File (PDF)") : -1;
+            if (toFile < 0 || file == nullptr) {
+                problem = "the dialog offers no printing to a file";
+                dialog->reject();
+                return;
+            }
+            printers->setCurrentIndex(toFile);
+            file->setText(pdf);
+            answered = true;
+            dialog->accept();
+        };
+        QTimer::singleShot(0, answer);
+        QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(answered || !problem.isEmpty());
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(problem));
+        }
+        QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY2(session.messages.isEmpty(), qPrintable(session.messages.join('\n')));
+        QStringList hidden =
+            QDir(m_files.path()).entryList({".dialog.pdf*"}, QDir::Files | QDir::Hidden);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(' ')));
+        const QRect dark = DarkArea(PdfPage(pdf, m_files.filePath("dialog-raster")));
+        QVERIFY(!dark.isEmpty());
     }
 
     void unwritablePdfFailsWithAMessage() {

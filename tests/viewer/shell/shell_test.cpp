@@ -332,6 +332,123 @@ class ShellTest : public QObject {
         QVERIFY(session.frame->GetChildFrames().empty());
     }
 
+    // Window > Cascade through the menu: every window's caption stays in sight, none of
+    // the windows in front of it covers any of it, and the active window is in front.
+    void cascadeLeavesEveryCaptionInSight() {
+        ShellSession session;
+        session.frame->resize(900, 700);
+        session.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.frame));
+        const QSize sizes[] = {{300, 200}, {120, 80}, {500, 400}, {60, 40}, {250, 300}};
+        int n = 0;
+        for (const QSize size : sizes) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            const QString path = m_files.filePath(QStringLiteral("cascade-%1.png").arg(n++));
+            QVERIFY(image.save(path, "PNG"));
+            QVERIFY(session.app->OpenDocumentFile(QFile::encodeName(path).constData()));
+        }
+        // Scattered, one maximised, the second one active.
+        std::vector<CMDIChildWnd *> children = session.frame->GetChildFrames();
+        children[0]->move(200, 150);
+        children[3]->showMaximized();
+        session.frame->MDIActivate(children[1]);
+        QMenu *windowMenu = ShownMenu(session.frame, "&Window");
+        QAction *cascade = nullptr;
+        for (QAction *action : windowMenu->actions()) {
+            cascade = action->text() == "&Cascade" ? action : cascade;
+        }
+        QVERIFY(cascade && cascade->isEnabled());
+        cascade->trigger();
+
+        const QList<QMdiSubWindow *> stacked =
+            session.frame->GetMdiArea()->subWindowList(QMdiArea::StackingOrder);
+        QCOMPARE(stacked.size(), 5);
+        QCOMPARE(stacked.back(), children[1]);
+        QCOMPARE(session.ActiveChild(), children[1]);
+        const QRect area = session.frame->GetMdiArea()->viewport()->rect();
+        for (int i = 0; i < stacked.size(); ++i) {
+            QMdiSubWindow *window = stacked[i];
+            QVERIFY(!window->isMaximized());
+            QVERIFY(area.contains(window->geometry()));
+            // The caption: the strip above the window's contents.
+            const int captionHeight = window->widget()->geometry().top();
+            QVERIFY(captionHeight > 0);
+            const QRect caption(window->geometry().topLeft(),
+                                QSize(window->width(), captionHeight));
+            for (int j = i + 1; j < stacked.size(); ++j) {
+                QVERIFY2(!stacked[j]->geometry().intersects(caption),
+                         qPrintable(window->windowTitle() + " under " + stacked[j]->windowTitle()));
+            }
+        }
+    }
+
+    // The document window's system menu (Restore, Move, Size, ...) puts each item's prompt
+    // in the status bar while it is highlighted, by the mouse or the keys, and "Ready"
+    // again when it closes.
+    void systemMenuPromptsReachTheStatusBar() {
+        ShellSession session;
+        session.frame->resize(800, 600);
+        session.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.frame));
+        QVERIFY(
+            session.app->OpenDocumentFile(QFile::encodeName(MakeImage("menu.png")).constData()));
+        CMDIChildWnd *child = session.ActiveChild();
+        QMenu *menu = child->systemMenu();
+        QVERIFY(menu);
+        const QMap<QString, QString> prompts = {
+            {"Restore", "Restore the window to normal size"},
+            {"Move", "Change the window position"},
+            {"Size", "Change the window size"},
+            {"Minimize", "Reduce the window to an icon"},
+            {"Maximize", "Enlarge the window to full size"},
+            {"Close", "Close the active window and prompts to save the documents"},
+            {"Next", "Switch to the next document window"},
+        };
+        QStringList items;
+        for (QAction *action : menu->actions()) {
+            items << action->text().remove('&').section('\t', 0, 0);
+        }
+        for (const QString &item : prompts.keys()) {
+            QVERIFY2(items.contains(item), qPrintable(items.join(", ")));
+        }
+        child->showSystemMenu();
+        QTRY_VERIFY(menu->isVisible());
+        // Down through the menu with the keys: each enabled item's prompt shows in turn.
+        QStringList seen;
+        for (int i = 0; i < menu->actions().size(); ++i) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QAction *current = menu->activeAction();
+            QVERIFY(current);
+            const QString item = current->text().remove('&').section('\t', 0, 0);
+            if (prompts.contains(item)) {
+                QTRY_COMPARE(session.frame->GetMessageText(), prompts[item]);
+                seen << item;
+            }
+        }
+        QVERIFY2(seen.size() >= 5, qPrintable(seen.join(", ")));
+        // With the mouse on one item.
+        QAction *size = nullptr;
+        for (QAction *action : menu->actions()) {
+            size = action->text().remove('&') == "Size" ? action : size;
+        }
+        QTest::mouseMove(menu, menu->actionGeometry(size).center());
+        QTRY_COMPARE(session.frame->GetMessageText(), prompts["Size"]);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QTRY_COMPARE(session.frame->GetMessageText(), QStringLiteral("Ready"));
+    }
+
+    // Without X11 (here the offscreen platform) the lock keys' state cannot be known: the
+    // panes show their text greyed, as while the keys are off.
+    void lockKeyPanesAreGreyWhereTheStateIsUnknown() {
+        ShellSession session;
+        session.frame->show();
+        for (int i = 1; i <= 3; ++i) {
+            QVERIFY(!session.frame->m_wndStatusBar.GetPane(i)->isEnabled());
+        }
+    }
+
     void windowMenuListsAndActivatesWindows() {
         ShellSession session;
         session.frame->show();
