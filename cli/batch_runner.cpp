@@ -345,7 +345,7 @@ class Batch {
     void CommitSinkLocked(FileState &file) {
         const fs::path target = OutputPathFor(*file.input, options_);
         std::string error;
-        if (stop_.load() || !file.sink->Commit(target, error)) {
+        if (stop_.load() || !file.sink->Commit(target, options_.overwrite, error)) {
             FailLocked(file, 0, stop_.load() ? "interrupted" : error, false);
             return;
         }

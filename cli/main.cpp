@@ -1,5 +1,6 @@
 // Entry point of the trimora command-line tool: dispatches to the subcommands.
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -50,6 +51,9 @@ int UsageError(const std::string &command, const std::string &message) {
 
 int main(int argc, char **argv) {
     KeepPageSizedBlocks();
+    // Beyond a file size limit (`ulimit -f`) a write fails (EFBIG) instead of ending the
+    // program: the file being written fails with that reason and its temporary file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return cli::kExitUsage;

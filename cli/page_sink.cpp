@@ -10,11 +10,16 @@ namespace {
 
 // Runs `write` on the temporary file of `target` and renames it into place.
 template <typename Write>
-bool WriteAtomically(const std::filesystem::path &target, Write write, std::string &error) {
+bool WriteAtomically(const std::filesystem::path &target, bool replace, Write write,
+                     std::string &error) {
     imaging::AtomicFile file;
-    if (!file.Open(target.string(), error) || !write(file.stream(), error))
+    if (!file.Open(target.string(), error))
         return false;
-    return file.Commit(error);
+    if (!write(file.stream(), error)) {
+        error = target.string() + ": " + error;
+        return false;
+    }
+    return file.Commit(error, replace);
 }
 
 class PdfDocumentSink : public PageSink {
@@ -28,9 +33,10 @@ class PdfDocumentSink : public PageSink {
             return document_->WhitenRegion(page, *removedRegion, error);
         return document_->ReplacePage(page, cleaned, error);
     }
-    bool Commit(const std::filesystem::path &target, std::string &error) override {
+    bool Commit(const std::filesystem::path &target, bool replace, std::string &error) override {
         return WriteAtomically(
-            target, [&](std::FILE *f, std::string &e) { return document_->Write(f, e); }, error);
+            target, replace, [&](std::FILE *f, std::string &e) { return document_->Write(f, e); },
+            error);
     }
 
   private:
@@ -43,9 +49,10 @@ class NewPdfSink : public PageSink {
                  std::string &error) override {
         return builder_.SetPage(page, cleaned, error);
     }
-    bool Commit(const std::filesystem::path &target, std::string &error) override {
+    bool Commit(const std::filesystem::path &target, bool replace, std::string &error) override {
         return WriteAtomically(
-            target, [&](std::FILE *f, std::string &e) { return builder_.Write(f, e); }, error);
+            target, replace, [&](std::FILE *f, std::string &e) { return builder_.Write(f, e); },
+            error);
     }
 
   private:

@@ -27,8 +27,10 @@ class PageSink {
     virtual bool AddPage(uint32_t page, const CxImage &cleaned, const CxImage *removedRegion,
                          std::string &error) = 0;
     // Writes the output to a temporary file beside `target`, which takes its name only
-    // when complete.
-    virtual bool Commit(const std::filesystem::path &target, std::string &error) = 0;
+    // when complete. `replace`: an existing regular file of that name may be replaced;
+    // otherwise a file there, even one that appeared while the output was written, is
+    // kept and the commit fails.
+    virtual bool Commit(const std::filesystem::path &target, bool replace, std::string &error) = 0;
 };
 
 // The PDF input itself, each page's scan replaced by its cleaned page; pages never given
