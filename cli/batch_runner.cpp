@@ -103,8 +103,9 @@ struct FileState {
     const InputFile *input = nullptr;
     uint32_t imageType = 0;
     std::mutex mutex;
-    uint32_t pageCount = 0;     // known once page 0 is decoded
-    uint32_t pagesFinished = 0; // cleaned, failed or skipped
+    uint32_t pageCount = 0;      // known once page 0 is decoded
+    uint32_t pagesFinished = 0;  // cleaned, failed or skipped
+    bool pagesAnnounced = false; // the page count was given to the progress display
     bool started = false;
     bool failed = false;
     std::string error;
@@ -372,6 +373,7 @@ class Batch {
         {
             std::lock_guard<std::mutex> lock(file.mutex);
             file.pageCount = pages;
+            AnnouncePagesLocked(file);
         }
         if (pages <= 1)
             return;
@@ -382,6 +384,15 @@ class Batch {
             queue_.push_front({fileIndex, p});
         outstanding_ += pages - 1;
         changed_.notify_all();
+    }
+
+    // Tells the progress display the file's page count, once (one page for a file that
+    // failed before it was opened).
+    void AnnouncePagesLocked(FileState &file) {
+        if (file.pagesAnnounced)
+            return;
+        file.pagesAnnounced = true;
+        progress_.FilePagesKnown(std::max<uint32_t>(1, file.pageCount));
     }
 
     // Refuses to write over an input, over anything but a regular file or, without
@@ -548,6 +559,7 @@ class Batch {
                     bool countPage = true) {
         if (!file.failed) {
             file.failed = true;
+            AnnouncePagesLocked(file);
             file.error =
                 file.pageCount > 1 ? "page " + std::to_string(page + 1) + ": " + text : text;
             progress_.Error(QuoteName(file.input->path.string()) + ": " + file.error);
