@@ -7,22 +7,19 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "colour_kept.h"
-#include "file_placement.h"
 #include "image_type_table.h"
-#include "image_writer.h"
 #include "load_failure_text.h"
 #include "name_quoting.h"
 #include "output_naming.h"
+#include "output_target.h"
 #include "page_preparation.h"
 #include "page_sink.h"
-#include "removed_picture_file.h"
 #include "scanned_document.h"
 
 namespace cli {
@@ -47,21 +44,6 @@ uint64_t BatchResult::NotStartedFiles() const {
 
 namespace {
 
-imaging::ImageFileFormat WriterFormat(OutputKind kind) {
-    switch (kind) {
-    case OutputKind::Png:
-        return imaging::ImageFileFormat::Png;
-    case OutputKind::Pbm:
-        return imaging::ImageFileFormat::Pnm;
-    case OutputKind::Jpeg:
-        return imaging::ImageFileFormat::Jpeg;
-    case OutputKind::Tiff:
-    case OutputKind::Pdf:
-        break;
-    }
-    return imaging::ImageFileFormat::Tiff;
-}
-
 std::string CutPageListText(uint32_t pagesRead) {
     return "only " + std::to_string(pagesRead) + " page" + (pagesRead == 1 ? "" : "s") +
            " could be read: the list of pages breaks off after page " + std::to_string(pagesRead) +
@@ -77,51 +59,25 @@ uint32_t PagesToClean(const CxImage &firstPage) {
     return std::max<uint32_t>(1, firstPage.GetNumFrames());
 }
 
-// Page files that an earlier run of a longer (or shorter) version of the document left
-// under the names of this one: NAME-pNNNN.EXT beyond its last page, or NAME.EXT beside
-// its pages. Only contiguous page numbers are looked at, so that no folder is listed.
-std::vector<std::string> StalePageFiles(const fs::path &single, uint32_t pages) {
-    std::vector<std::string> stale;
-    std::error_code ec;
-    const fs::path folder = single.parent_path();
-    const std::string stem = single.stem().string();
-    const std::string extension = single.extension().string();
-    if (pages > 1 && fs::exists(fs::symlink_status(single, ec)))
-        stale.push_back(single.string());
-    for (uint32_t page = pages > 1 ? pages + 1 : 1;; ++page) {
-        char number[16];
-        std::snprintf(number, sizeof number, "-p%04u", page);
-        const fs::path candidate = folder / (stem + number + extension);
-        if (!fs::exists(fs::symlink_status(candidate, ec)))
-            break;
-        stale.push_back(candidate.string());
-    }
-    return stale;
-}
-
 struct FileState {
     const InputFile *input = nullptr;
     uint32_t imageType = 0;
     std::mutex mutex;
-    uint32_t pageCount = 0;     // known once page 0 is decoded
-    uint32_t pagesFinished = 0; // cleaned, failed or skipped
+    uint32_t pageCount = 0;      // known once page 0 is decoded
+    uint32_t pagesFinished = 0;  // cleaned, failed or skipped
+    bool pagesAnnounced = false; // the page count was given to the progress display
     bool started = false;
     bool failed = false;
     std::string error;
     std::vector<std::string> outputs;
     std::vector<std::string> staleOutputs;
-    // Multi-page TIFF output: finished pages wait here until it is their turn.
-    std::map<uint32_t, std::unique_ptr<CxImage>> waiting;
-    uint32_t nextToWrite = 0;
-    bool writerBusy = false;
-    std::unique_ptr<imaging::MultiPageTiffWriter> tiff;
-    // One file per page: written pages wait hidden until the last one is written.
-    std::map<uint32_t, std::unique_ptr<imaging::PendingImageFile>> pending;
     std::vector<PageRecord> records;
-    // PDF output (and a PDF input's document): pages go to the sink, written at the end.
     bool pdfInput = false;
-    std::shared_ptr<pdf::ScannedDocument> document;
+    std::shared_ptr<pdf::ScannedDocument> document; // a PDF input, opened by its page 0
+    // Where the cleaned pages and the pictures of what was removed go, once the page
+    // count is known; dropped, with everything they hold, when the file fails.
     std::shared_ptr<PageSink> sink;
+    std::shared_ptr<PageSink> pictures;
 };
 
 struct Job {
@@ -140,8 +96,6 @@ class Batch {
                 imaging::LowerCaseAscii(imaging::GetFileExtension(files[i].path.string()));
             states_[i].imageType = imaging::FindImageType(extension);
             states_[i].pdfInput = extension == "pdf";
-            if (!states_[i].pdfInput && OutputKindFor(files[i], options_) == OutputKind::Pdf)
-                states_[i].sink = MakeNewPdfSink();
             queue_.push_back({i, 0});
         }
         outstanding_ = files.size();
@@ -206,10 +160,17 @@ class Batch {
         record.fileIndex = job.fileIndex;
         record.page = job.page;
 
+        // An output of one file is refused before any page is worked on; page files are
+        // checked one by one by their sink.
         const OutputKind kind = OutputKindFor(*file.input, options_);
-        if (job.page == 0 && (kind == OutputKind::Tiff || kind == OutputKind::Pdf) &&
-            !CheckTarget(file, OutputPathFor(*file.input, options_)))
-            return;
+        if (job.page == 0 && (kind == OutputKind::Tiff || kind == OutputKind::Pdf)) {
+            std::string refusal;
+            if (!CheckOutputTarget(OutputPathFor(*file.input, options_), file.input->path,
+                                   options_.overwrite, refusal)) {
+                Fail(file, 0, refusal);
+                return;
+            }
+        }
 
         CxImage page;
         if (file.pdfInput) {
@@ -237,9 +198,9 @@ class Batch {
 
         auto result = std::make_unique<CxImage>();
         std::string error;
-        const fs::path picturePath = RemovedPicturePathFor(file, job.page);
-        CxImage picture(CXIMAGE_FORMAT_PNG);
-        CxImage *const pictureOut = picturePath.empty() ? nullptr : &picture;
+        std::shared_ptr<PageSink> pictures = PicturesOf(file);
+        auto picture = std::make_unique<CxImage>(CXIMAGE_FORMAT_PNG);
+        CxImage *const pictureOut = pictures ? picture.get() : nullptr;
         // A PDF input keeps its scan and gets the removed region as a white stencil.
         CxImage region;
         CxImage *const regionOut =
@@ -251,11 +212,16 @@ class Batch {
                                                     record.statistics, record.findings, error)
                   : cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
                                               pictureOut, *result, record.statistics,
-                                              record.findings, error)) ||
-            (!picturePath.empty() &&
-             !WriteRemovedPicture(picture, picturePath, options_.overwrite, error))) {
+                                              record.findings, error))) {
             Fail(file, job.page, error);
             return;
+        }
+        if (pictures) {
+            SinkFailure failure;
+            if (!pictures->AddPage(job.page, std::move(picture), nullptr, failure)) {
+                Fail(file, failure.page, failure.reason);
+                return;
+            }
         }
         std::vector<std::string> reasons;
         if (record.findings.guardFlagged)
@@ -272,17 +238,12 @@ class Batch {
         record.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-        if (std::shared_ptr<PageSink> sink = SinkOf(file))
-            SinkPage(file, *sink, job.page, *result, regionOut, record);
-        else if (options_.format == OutputKind::Tiff)
-            QueueTiffPage(file, job.page, std::move(result), record);
-        else
-            WritePageFile(file, job.page, *result, record);
+        HandToSink(file, job.page, std::move(result), regionOut, record);
     }
 
-    std::shared_ptr<PageSink> SinkOf(FileState &file) {
+    std::shared_ptr<PageSink> PicturesOf(FileState &file) {
         std::lock_guard<std::mutex> lock(file.mutex);
-        return file.sink;
+        return file.pictures;
     }
 
     // A PDF page's scan, decoded; the document is opened by page 0. False when the file
@@ -299,7 +260,6 @@ class Batch {
             {
                 std::lock_guard<std::mutex> lock(file.mutex);
                 file.document = document;
-                file.sink = MakePdfDocumentSink(document);
             }
             LearnPageCount(file, job.fileIndex, document->PageCount());
         } else {
@@ -329,29 +289,47 @@ class Batch {
             FinishPageLocked(file, true, false);
     }
 
-    void SinkPage(FileState &file, PageSink &sink, uint32_t page, const CxImage &image,
-                  const CxImage *removedRegion, const PageRecord &record) {
-        std::string error;
-        if (stop_.load() || !sink.AddPage(page, image, removedRegion, error)) {
-            Fail(file, page, stop_.load() ? "interrupted" : error);
-            return;
+    // The page's record is taken first, so that a page whose output fails later (a page
+    // written in order after it failed, a file failing meanwhile) is listed once, as
+    // failed. The sink may do its writing here, outside the file's lock.
+    void HandToSink(FileState &file, uint32_t page, std::unique_ptr<CxImage> image,
+                    const CxImage *removedRegion, const PageRecord &record) {
+        std::shared_ptr<PageSink> sink;
+        {
+            std::lock_guard<std::mutex> lock(file.mutex);
+            if (!AcceptPageLocked(file, record))
+                return;
+            sink = file.sink;
         }
+        SinkFailure failure{page, stop_.load() ? "interrupted" : "the output was dropped"};
+        const bool ok =
+            !stop_.load() && sink && sink->AddPage(page, std::move(image), removedRegion, failure);
         std::lock_guard<std::mutex> lock(file.mutex);
-        if (AcceptPageLocked(file, record))
+        if (!ok)
+            FailLocked(file, failure.page, failure.reason);
+        else
             FinishPageLocked(file, true, false);
     }
 
-    // Every page is in the sink: the output is written in one piece.
+    // Every page is in the sink: the output takes its name, or its names together.
     void CommitSinkLocked(FileState &file) {
-        const fs::path target = OutputPathFor(*file.input, options_);
-        std::string error;
-        if (stop_.load() || !file.sink->Commit(target, error)) {
-            FailLocked(file, 0, stop_.load() ? "interrupted" : error, false);
+        SinkFailure failure{0, "interrupted"};
+        PlacedOutput placed;
+        if (stop_.load() || !file.sink->Commit(placed, failure)) {
+            FailLocked(file, failure.page, failure.reason, false);
             return;
         }
         file.sink.reset();
         file.document.reset();
-        file.outputs.push_back(target.string());
+        file.outputs = std::move(placed.files);
+        file.staleOutputs = std::move(placed.staleFiles);
+        if (!file.staleOutputs.empty())
+            progress_.Error(QuoteName(file.input->path.string()) + ": " +
+                            std::to_string(file.staleOutputs.size()) +
+                            " page file(s) of an earlier run left beside its new pages, "
+                            "not written by this run: " +
+                            QuoteName(file.staleOutputs.front()) +
+                            (file.staleOutputs.size() > 1 ? " ..." : ""));
         ReportFileLocked(file);
     }
 
@@ -360,18 +338,14 @@ class Batch {
         return std::max<uint32_t>(1, file.pageCount);
     }
 
-    fs::path RemovedPicturePathFor(FileState &file, uint32_t page) {
-        if (options_.pipeline.showRemovedDir.empty())
-            return {};
-        const uint32_t pages = PageCountOf(file);
-        return RemovedPicturePath(options_.pipeline.showRemovedDir, *file.input,
-                                  pages > 1 ? page + 1 : 0);
-    }
-
     void LearnPageCount(FileState &file, size_t fileIndex, uint32_t pages) {
         {
             std::lock_guard<std::mutex> lock(file.mutex);
             file.pageCount = pages;
+            AnnouncePagesLocked(file);
+            file.sink = MakeOutputSink(*file.input, options_, pages, file.document,
+                                       [this](int delta) { AdjustWaiting(delta); });
+            file.pictures = MakePictureSinkFor(*file.input, options_, pages);
         }
         if (pages <= 1)
             return;
@@ -384,151 +358,13 @@ class Batch {
         changed_.notify_all();
     }
 
-    // Refuses to write over an input, over anything but a regular file or, without
-    // --overwrite, over an existing file; makes the target's folder.
-    bool CheckTarget(FileState &file, const fs::path &target) {
-        std::error_code ec;
-        if (std::string kind = imaging::NonRegularKind(target.string()); !kind.empty()) {
-            Fail(file, 0,
-                 "will not write " + target.string() + ": it is " + kind + ", not a regular file");
-            return false;
-        }
-        if (fs::exists(target, ec)) {
-            if (fs::equivalent(target, file.input->path, ec)) {
-                Fail(file, 0, "the output would replace the input: " + target.string());
-                return false;
-            }
-            if (!options_.overwrite) {
-                Fail(file, 0, "output exists: " + target.string() + " (use --overwrite)");
-                return false;
-            }
-        }
-        std::error_code created;
-        const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
-        fs::create_directories(folder, created);
-        if (created) {
-            Fail(file, 0, "cannot make the folder " + folder.string() + ": " + created.message());
-            return false;
-        }
-        return true;
-    }
-
-    void WritePageFile(FileState &file, uint32_t page, const CxImage &image, PageRecord &record) {
-        uint32_t pages;
-        {
-            std::lock_guard<std::mutex> lock(file.mutex);
-            pages = file.pageCount;
-        }
-        fs::path target = OutputPathFor(*file.input, options_, pages > 1 ? page + 1 : 0);
-        if (!CheckTarget(file, target))
+    // Tells the progress display the file's page count, once (one page for a file that
+    // failed before it was opened).
+    void AnnouncePagesLocked(FileState &file) {
+        if (file.pagesAnnounced)
             return;
-        std::string error;
-        auto written = std::make_unique<imaging::PendingImageFile>();
-        if (stop_.load() ||
-            !written->Write(image, target.string(), WriterFormat(options_.format), error,
-                            options_.jpegQuality > 0 ? options_.jpegQuality
-                                                     : imaging::kDefaultJpegQuality)) {
-            Fail(file, page, stop_.load() ? "interrupted" : error);
-            return;
-        }
-        std::lock_guard<std::mutex> lock(file.mutex);
-        if (!AcceptPageLocked(file, record))
-            return;
-        file.pending.emplace(page, std::move(written));
-        FinishPageLocked(file, true, false);
-    }
-
-    // Every page of the file is written: the pages take their names together, in order.
-    void PublishPagesLocked(FileState &file) {
-        std::string error;
-        std::vector<std::string> published;
-        bool ok = !stop_.load();
-        if (!ok)
-            error = "interrupted";
-        for (auto &[page, written] : file.pending) {
-            if (!ok)
-                break;
-            fs::path target =
-                OutputPathFor(*file.input, options_, file.pageCount > 1 ? page + 1 : 0);
-            ok = written->Publish(error, options_.overwrite);
-            if (ok)
-                published.push_back(target.string());
-        }
-        file.pending.clear();
-        if (!ok) {
-            // Rare (a rename in a folder just written to): take back what appeared.
-            for (const auto &name : published)
-                std::remove(name.c_str());
-            FailLocked(file, 0, error, false);
-            return;
-        }
-        file.outputs = std::move(published);
-        file.staleOutputs = StalePageFiles(OutputPathFor(*file.input, options_), file.pageCount);
-        if (!file.staleOutputs.empty())
-            progress_.Error(QuoteName(file.input->path.string()) + ": " +
-                            std::to_string(file.staleOutputs.size()) +
-                            " page file(s) of an earlier run left beside its new pages, "
-                            "not written by this run: " +
-                            QuoteName(file.staleOutputs.front()) +
-                            (file.staleOutputs.size() > 1 ? " ..." : ""));
-        ReportFileLocked(file);
-    }
-
-    void QueueTiffPage(FileState &file, uint32_t page, std::unique_ptr<CxImage> image,
-                       const PageRecord &record) {
-        std::unique_lock<std::mutex> lock(file.mutex);
-        if (!AcceptPageLocked(file, record))
-            return;
-        file.waiting.emplace(page, std::move(image));
-        AdjustWaiting(+1);
-        if (file.writerBusy)
-            return;
-        file.writerBusy = true;
-        // This thread appends every page that is next in line, including ones that other
-        // workers leave while it writes.
-        for (;;) {
-            auto next = file.waiting.find(file.nextToWrite);
-            if (file.failed || next == file.waiting.end())
-                break;
-            std::unique_ptr<CxImage> current = std::move(next->second);
-            file.waiting.erase(next);
-            uint32_t index = file.nextToWrite;
-            lock.unlock();
-            std::string error;
-            bool ok = AppendTiffPage(file, *current, error);
-            current.reset();
-            AdjustWaiting(-1);
-            lock.lock();
-            if (!ok) {
-                FailLocked(file, index, error);
-                break;
-            }
-            ++file.nextToWrite;
-            FinishPageLocked(file, true, false);
-            if (file.nextToWrite == file.pageCount) {
-                std::string commitError;
-                if (stop_.load() || !file.tiff->Commit(commitError, options_.overwrite)) {
-                    FailLocked(file, index, stop_.load() ? "interrupted" : commitError, false);
-                    break;
-                }
-                file.outputs.push_back(OutputPathFor(*file.input, options_).string());
-                file.tiff.reset();
-                ReportFileLocked(file);
-            }
-        }
-        if (file.failed)
-            file.tiff.reset(); // removes the temporary file
-        file.writerBusy = false;
-    }
-
-    // Called without the file's lock: only the thread holding writerBusy gets here.
-    bool AppendTiffPage(FileState &file, const CxImage &image, std::string &error) {
-        if (!file.tiff) {
-            file.tiff = std::make_unique<imaging::MultiPageTiffWriter>();
-            if (!file.tiff->Open(OutputPathFor(*file.input, options_).string(), error))
-                return false;
-        }
-        return file.tiff->AddPage(image, error);
+        file.pagesAnnounced = true;
+        progress_.FilePagesKnown(std::max<uint32_t>(1, file.pageCount));
     }
 
     void AdjustWaiting(int delta) {
@@ -548,23 +384,15 @@ class Batch {
                     bool countPage = true) {
         if (!file.failed) {
             file.failed = true;
+            AnnouncePagesLocked(file);
             file.error =
                 file.pageCount > 1 ? "page " + std::to_string(page + 1) + ": " + text : text;
             progress_.Error(QuoteName(file.input->path.string()) + ": " + file.error);
-            // The thread that is appending a page owns the writer until it takes the lock
-            // again; it drops the output then (see QueueTiffPage).
-            if (!file.writerBusy)
-                file.tiff.reset();
-            file.pending.clear(); // their temporary files go with them
+            // The output goes with its sink (and its temporary files with it), once a
+            // worker still handing it a page lets it go.
             file.sink.reset();
+            file.pictures.reset();
             file.document.reset();
-            // Pages already waiting for this output will never be written.
-            if (!file.waiting.empty()) {
-                AdjustWaiting(-static_cast<int>(file.waiting.size()));
-                for (size_t i = 0; i < file.waiting.size(); ++i)
-                    FinishPageLocked(file, false, true);
-                file.waiting.clear();
-            }
             PageRecord record;
             record.fileIndex = static_cast<size_t>(&file - states_.data());
             record.page = page;
@@ -590,12 +418,9 @@ class Batch {
     void FinishPageLocked(FileState &file, bool ok, bool skipped) {
         ++file.pagesFinished;
         progress_.PageFinished(ok && !skipped, std::max<uint32_t>(1, file.pageCount));
-        if (!file.failed && file.pagesFinished == std::max<uint32_t>(1, file.pageCount)) {
-            if (file.sink)
-                CommitSinkLocked(file);
-            else if (options_.format != OutputKind::Tiff)
-                PublishPagesLocked(file);
-        }
+        if (!file.failed && file.pagesFinished == std::max<uint32_t>(1, file.pageCount) &&
+            file.sink)
+            CommitSinkLocked(file);
     }
 
     void ReportFileLocked(FileState &file) {
@@ -633,11 +458,9 @@ class Batch {
             FileOutcome outcome;
             outcome.input = file.input->path.string();
             outcome.pages = file.pageCount;
-            if (file.tiff) { // never committed: interrupted before the last page
-                file.tiff->Abort();
-                file.outputs.clear();
-            }
-            file.pending.clear();
+            // Never committed (interrupted before the last page): nothing is placed.
+            file.sink.reset();
+            file.pictures.reset();
             bool complete = file.pagesFinished >= std::max<uint32_t>(1, file.pageCount);
             outcome.failed = file.failed || (!complete && !result.interrupted);
             outcome.error = file.error;
@@ -672,7 +495,7 @@ class Batch {
     std::condition_variable changed_;
     std::deque<Job> queue_;
     size_t outstanding_ = 0;  // queued or in progress
-    size_t waitingPages_ = 0; // cleaned pages held for an in-order TIFF output
+    size_t waitingPages_ = 0; // cleaned pages that sinks hold until their turn
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // Runs the page pipeline over a list of input files with a pool of workers, one page per
-// job. Pages of one multi-page TIFF output are appended in page order whatever order the
-// workers finish in, so the output does not depend on the number of workers; at most a
-// few pages per worker wait in memory for their turn.
+// job. It schedules only: each file's pages go to its output sink (page_sink.h), which
+// knows the format and places the files, so the output does not depend on the number of
+// workers; at most a few pages per worker wait in memory for a sink that writes in order.
 #ifndef TRIMORA_CLI_BATCH_RUNNER_H
 #define TRIMORA_CLI_BATCH_RUNNER_H
 

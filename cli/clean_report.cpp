@@ -1,14 +1,10 @@
 // The JSON report of the batch tool; see clean_report.h.
 #include "clean_report.h"
-#include "file_placement.h"
+#include "atomic_file.h"
 #include "findings_json.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace cli {
 
@@ -207,33 +203,12 @@ std::string FormatReport(const BatchResult &result) {
 
 bool WriteFileAtomically(const std::string &path, const std::string &text, std::string &error,
                          bool replace) {
-    std::string pattern = imaging::TemporaryPatternFor(path);
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
+    imaging::AtomicFile file;
+    if (!file.Open(path, error))
         return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
-    bool ok = written == text.size() && fsync(fd) == 0;
-    int saved = errno;
-    ok = close(fd) == 0 && ok;
-    if (!ok)
-        error = "cannot write " + path + ": " + std::strerror(saved);
-    else if (imaging::PlaceFile(pattern, path, replace, error))
-        return true;
-    unlink(pattern.c_str());
-    return false;
+    // A short write is caught by the commit, which checks the stream's state.
+    std::fwrite(text.data(), 1, text.size(), file.stream());
+    return file.Commit(error, replace);
 }
 
 } // namespace cli

@@ -37,11 +37,13 @@ size_t Depth(const fs::path &relative) {
 bool IsOwnOutputName(const fs::path &path) {
     std::string name = path.filename().string();
     bool written = false;
-    for (const char *extension : {".tif", ".png", ".pbm"}) {
+    bool document = false; // a PDF holds every page: never one file per page
+    for (const char *extension : {".tif", ".png", ".pbm", ".pdf"}) {
         const size_t length = std::strlen(extension);
         if (name.size() > length && name.compare(name.size() - length, length, extension) == 0) {
             name.resize(name.size() - length);
             written = true;
+            document = std::strcmp(extension, ".pdf") == 0;
             break;
         }
     }
@@ -51,7 +53,8 @@ bool IsOwnOutputName(const fs::path &path) {
     size_t digits = name.size();
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])))
         --digits;
-    if (name.size() - digits >= 4 && digits >= 2 && name.compare(digits - 2, 2, "-p") == 0)
+    if (!document && name.size() - digits >= 4 && digits >= 2 &&
+        name.compare(digits - 2, 2, "-p") == 0)
         name.resize(digits - 2);
     static const std::string kMark = ".clean";
     return name.size() > kMark.size() &&

@@ -66,7 +66,7 @@ Collection CollectInputs(const std::vector<std::string> &inputs, const CollectSe
                          std::istream &listInput);
 
 // True for a name this tool writes as an output beside its input: NAME.clean.tif,
-// NAME.clean.png, NAME.clean.pbm, NAME.clean-p0001.png, ...
+// NAME.clean.png, NAME.clean.pbm, NAME.clean-p0001.png, NAME.clean.pdf, ...
 bool IsOwnOutputName(const std::filesystem::path &path);
 
 // True for extensions the imaging layer reads (case-insensitive).

@@ -1,5 +1,6 @@
 // Entry point of the trimora command-line tool: dispatches to the subcommands.
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -15,12 +16,20 @@ const char *kUsage =
     "Remove the dark borders that scanning leaves along the edges of pages.\n"
     "\n"
     "Commands:\n"
-    "  clean INPUT...      remove the borders of every page of the inputs (files, folders,\n"
-    "                      multi-page TIFFs) and write 1-bit results\n"
+    "  clean INPUT...      remove the borders of every page of the inputs (image files,\n"
+    "                      multi-page TIFFs, scanned PDFs, folders); writes 1-bit TIFF,\n"
+    "                      PNG or PBM, or PDF: a scanned PDF gives the same document with\n"
+    "                      each page's scan cleaned. --keep-color keeps each page's own\n"
+    "                      colour or grey and turns only what was removed white\n"
     "  info FILE...        show what each file decodes to\n"
     "  convert IN OUT      decode IN and write it in the format of OUT's extension\n"
     "\n"
-    "Run 'trimora COMMAND --help' for a command's options.\n";
+    "Examples:\n"
+    "  trimora clean scan.tif              writes scan.clean.tif\n"
+    "  trimora clean book.pdf              writes book.clean.pdf\n"
+    "  trimora clean --keep-color scans/   colour kept, bands white, beside each input\n"
+    "\n"
+    "Run 'trimora COMMAND --help' for a command's options; 'man trimora' for the manual.\n";
 
 // Metafiles may hold text, and drawing text needs Qt's font database, which exists only
 // with a QGuiApplication. The tool never shows a window, so it always runs on the
@@ -50,6 +59,9 @@ int UsageError(const std::string &command, const std::string &message) {
 
 int main(int argc, char **argv) {
     KeepPageSizedBlocks();
+    // Beyond a file size limit (`ulimit -f`) a write fails (EFBIG) instead of ending the
+    // program: the file being written fails with that reason and its temporary file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return cli::kExitUsage;

@@ -1,65 +1,58 @@
-// The PDF sinks; see page_sink.h.
+// Choosing the sinks of an input; see page_sink.h. The kinds are in sinks/.
 #include "page_sink.h"
 
-#include "atomic_file.h"
-#include "pdf_builder.h"
-#include "scanned_document.h"
+#include "output_naming.h"
+#include "output_sinks.h"
 
 namespace cli {
+
 namespace {
 
-// Runs `write` on the temporary file of `target` and renames it into place.
-template <typename Write>
-bool WriteAtomically(const std::filesystem::path &target, Write write, std::string &error) {
-    imaging::AtomicFile file;
-    if (!file.Open(target.string(), error) || !write(file.stream(), error))
-        return false;
-    return file.Commit(error);
+imaging::ImageFileFormat WriterFormat(OutputKind kind) {
+    switch (kind) {
+    case OutputKind::Png:
+        return imaging::ImageFileFormat::Png;
+    case OutputKind::Pbm:
+        return imaging::ImageFileFormat::Pnm;
+    case OutputKind::Jpeg:
+        return imaging::ImageFileFormat::Jpeg;
+    case OutputKind::Tiff:
+    case OutputKind::Pdf:
+        break;
+    }
+    return imaging::ImageFileFormat::Tiff;
 }
-
-class PdfDocumentSink : public PageSink {
-  public:
-    explicit PdfDocumentSink(std::shared_ptr<pdf::ScannedDocument> document)
-        : document_(std::move(document)) {}
-    bool AddPage(uint32_t page, const CxImage &cleaned, const CxImage *removedRegion,
-                 std::string &error) override {
-        // Colour kept: the scan's own bytes stay, under a white stencil of what went.
-        if (removedRegion != nullptr)
-            return document_->WhitenRegion(page, *removedRegion, error);
-        return document_->ReplacePage(page, cleaned, error);
-    }
-    bool Commit(const std::filesystem::path &target, std::string &error) override {
-        return WriteAtomically(
-            target, [&](std::FILE *f, std::string &e) { return document_->Write(f, e); }, error);
-    }
-
-  private:
-    std::shared_ptr<pdf::ScannedDocument> document_;
-};
-
-class NewPdfSink : public PageSink {
-  public:
-    bool AddPage(uint32_t page, const CxImage &cleaned, const CxImage *,
-                 std::string &error) override {
-        return builder_.SetPage(page, cleaned, error);
-    }
-    bool Commit(const std::filesystem::path &target, std::string &error) override {
-        return WriteAtomically(
-            target, [&](std::FILE *f, std::string &e) { return builder_.Write(f, e); }, error);
-    }
-
-  private:
-    pdf::PdfBuilder builder_;
-};
 
 } // namespace
 
-std::unique_ptr<PageSink> MakePdfDocumentSink(std::shared_ptr<pdf::ScannedDocument> document) {
-    return std::make_unique<PdfDocumentSink>(std::move(document));
+std::unique_ptr<PageSink> MakeOutputSink(const InputFile &input, const CleanOptions &options,
+                                         uint32_t pages,
+                                         std::shared_ptr<pdf::ScannedDocument> document,
+                                         const HeldPagesCounter &held) {
+    const OutputKind kind = OutputKindFor(input, options);
+    const std::filesystem::path target = OutputPathFor(input, options);
+    if (document)
+        return MakePdfDocumentSink(std::move(document), target, options.overwrite);
+    if (kind == OutputKind::Pdf)
+        return MakeNewPdfSink(target, options.overwrite);
+    if (kind == OutputKind::Tiff)
+        return MakeMultiPageTiffSink(target, options.overwrite, pages, held);
+    PageFilesPlan plan;
+    for (uint32_t page = 0; page < std::max<uint32_t>(1, pages); ++page)
+        plan.names.push_back(OutputPathFor(input, options, pages > 1 ? page + 1 : 0));
+    plan.single = target;
+    plan.input = input.path;
+    plan.format = WriterFormat(kind);
+    plan.jpegQuality = options.jpegQuality > 0 ? options.jpegQuality : imaging::kDefaultJpegQuality;
+    plan.replace = options.overwrite;
+    return MakePageFilesSink(std::move(plan));
 }
 
-std::unique_ptr<PageSink> MakeNewPdfSink() {
-    return std::make_unique<NewPdfSink>();
+std::unique_ptr<PageSink> MakePictureSinkFor(const InputFile &input, const CleanOptions &options,
+                                             uint32_t pages) {
+    if (options.pipeline.showRemovedDir.empty())
+        return nullptr;
+    return MakeRemovedPictureSink(options.pipeline.showRemovedDir, input, pages, options.overwrite);
 }
 
 } // namespace cli

@@ -30,6 +30,23 @@ std::string FormatDuration(double seconds) {
     return text;
 }
 
+} // namespace
+
+double EstimateSecondsLeft(double seconds, uint64_t pagesDone, uint64_t pagesKnown,
+                           uint64_t filesKnown, uint64_t files) {
+    if (pagesDone == 0 || filesKnown == 0 || seconds <= 0)
+        return -1;
+    const double unopened = static_cast<double>(files > filesKnown ? files - filesKnown : 0);
+    const double perFile = static_cast<double>(pagesKnown) / static_cast<double>(filesKnown);
+    const double pages = static_cast<double>(pagesKnown) + unopened * perFile;
+    const double done = static_cast<double>(pagesDone);
+    if (done / pages < kEstimateAfterShare)
+        return -1;
+    return std::max(0.0, pages - done) * seconds / done;
+}
+
+namespace {
+
 // Set by SIGWINCH; the display asks the terminal for its width on its next drawing.
 std::atomic<bool> gResized{false};
 
@@ -73,6 +90,12 @@ void ProgressDisplay::AddFiles(uint64_t files) {
     std::lock_guard<std::mutex> lock(mutex_);
     totalFiles_ += files;
     DrawLocked(false);
+}
+
+void ProgressDisplay::FilePagesKnown(uint32_t pages) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pagesKnown_ += std::max<uint32_t>(1, pages);
+    ++filesKnown_;
 }
 
 void ProgressDisplay::PageFinished(bool ok, uint32_t pagesInFile) {
@@ -209,8 +232,12 @@ std::string ProgressDisplay::BarTextLocked(std::chrono::steady_clock::time_point
                              static_cast<int>(share * 100),
                              static_cast<unsigned long long>(pagesOk_ + pagesFailed_), rate);
     std::string text(facts, static_cast<size_t>(std::max(0, used)));
-    if (seconds >= kEstimateAfterSeconds && share >= kEstimateAfterShare && share < 1.0)
-        text += "  " + FormatDuration(seconds * (1.0 - share) / share) + " left";
+    // Reckoned in pages, not in the bar's shares of files: one long document among short
+    // files would otherwise be counted as short as they are.
+    const double left = EstimateSecondsLeft(seconds, pagesOk_ + pagesFailed_, pagesKnown_,
+                                            filesKnown_, totalFiles_);
+    if (seconds >= kEstimateAfterSeconds && left >= 0 && share < 1.0)
+        text += "  " + FormatDuration(left) + " left";
     // The whole line stays within the terminal, or redrawing it in place would scroll.
     const size_t width = columns_ > 1 ? columns_ - 1 : 0;
     if (text.size() + 12 <= width) {

@@ -1,5 +1,6 @@
 // What the batch tool tells the user while it works: a progress bar on a terminal (share
-// of the work done, pages cleaned, pages per second, time left once it can be estimated),
+// of the work done, pages cleaned, pages per second, time left once it can be estimated
+// from the pages done and the pages known),
 // plain lines per file otherwise, errors always, and a summary at the end. Safe to call
 // from every worker thread. Once the stream fails (a closed pipe), it stays silent.
 #ifndef TRIMORA_CLI_PROGRESS_DISPLAY_H
@@ -31,6 +32,13 @@ struct RunSummary {
 std::string BandFlagText(const std::string &edges, unsigned maxBandPercent);
 std::string InkFlagText(uint64_t kept, uint64_t reference);
 
+// The time left, in seconds: the pages still to do at the rate of those done so far
+// (`pagesDone` in `seconds`). The pages to do are those of the files whose page count is
+// known (`pagesKnown` over `filesKnown` of the `files`), and for each file not opened yet
+// as many as the known ones have on average. Negative while there is nothing to go by.
+double EstimateSecondsLeft(double seconds, uint64_t pagesDone, uint64_t pagesKnown,
+                           uint64_t filesKnown, uint64_t files);
+
 class ProgressDisplay {
   public:
     // `terminal`: draw a bar, redrawn in place; otherwise print a line per finished file.
@@ -41,6 +49,9 @@ class ProgressDisplay {
     // The work is counted in files, each worth the same share whatever its page count
     // (which is learnt only while it is worked on), so the bar never moves backwards.
     void AddFiles(uint64_t files);
+    // A file's page count is known: once per file, when it is opened (a file that fails
+    // before that counts as one page). The time left is reckoned from these.
+    void FilePagesKnown(uint32_t pages);
     // One page of a file of `pagesInFile` pages is done (cleaned, failed or skipped).
     void PageFinished(bool ok, uint32_t pagesInFile);
     void FileCleaned(const std::string &input, const std::string &outputs, uint32_t pages);
@@ -80,6 +91,8 @@ class ProgressDisplay {
     uint64_t pagesOk_ = 0;
     uint64_t pagesFailed_ = 0;
     uint64_t pagesFlagged_ = 0;
+    uint64_t pagesKnown_ = 0; // the pages of the files whose page count is known
+    uint64_t filesKnown_ = 0;
     bool barShown_ = false;
     bool broken_ = false; // a write failed: nothing more is written
     std::chrono::steady_clock::time_point start_;

@@ -17,6 +17,7 @@
 #include "../pdf/pdf_fixtures.h"
 #include "case_name.h"
 #include "image_writer.h"
+#include "run_inspection.h"
 #include "scan_fixtures.h"
 #include "test_data.h"
 #include "tool_runner.h"
@@ -379,6 +380,51 @@ TEST(CleanScannedPdfKept, PageWithoutScanIsKeptAndReported) {
     EXPECT_EQ(Shell("pdftotext " + Quote(folder / "book.clean.pdf") + " -").output,
               Shell("pdftotext " + Quote(folder / "book.pdf") + " -").output);
 }
+
+// The same command run again over a folder skips the PDF it wrote there before as its own
+// output, as it skips NAME.clean.tif, instead of taking it for an input whose output would
+// replace it; that is so for a scanned PDF and for an image made into a PDF.
+class RerunOverAFolder : public testing::TestWithParam<bool> {};
+
+TEST_P(RerunOverAFolder, SkipsTheEarlierCleanPdf) {
+    const bool pdfInput = GetParam();
+    const fs::path folder = FreshFolder(pdfInput ? "rerun-pdf" : "rerun-image");
+    const fs::path scans = folder / "scans";
+    fs::create_directories(scans);
+    if (pdfInput) {
+        std::ofstream(scans / "book.pdf", std::ios::binary) << Img2pdfBook(folder);
+    } else {
+        CxImage page;
+        MakePage(page, 8, 3);
+        testsupport::scans::SaveScan(page, scans / "book.png");
+    }
+    const std::vector<std::string> command = {"clean", "-f", "pdf", scans.string()};
+    auto run = RunTool(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path output = scans / "book.clean.pdf";
+    ASSERT_TRUE(fs::exists(output));
+    const std::string firstSizes = PageSizes(output);
+
+    std::vector<std::string> again = command;
+    again.insert(again.begin() + 1, {"--overwrite", "--report", (folder / "r.json").string()});
+    run = RunTool(again);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("skipped " + output.string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("from 1 file "), std::string::npos) << run.output;
+    const QJsonArray skipped = testsupport::ReportObject(folder / "r.json")["skipped"].toArray();
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_EQ(testsupport::Text(skipped[0].toObject()["input"]), output.string());
+    EXPECT_EQ(testsupport::ReportEntries(folder / "r.json").count(output.string()), 0u);
+    // Written again from the scan, not from the earlier output: the same page.
+    EXPECT_EQ(PageSizes(output), firstSizes);
+    EXPECT_EQ(ImageList(output, nullptr).size(), 1u);
+    EXPECT_EQ(testsupport::scans::FilesIn(scans).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RerunOverAFolder, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "ScannedPdf" : "ImageAsPdf");
+                         });
 
 // `-f pdf`: one PDF per image input, a multi-page TIFF giving a multi-page PDF, each page
 // at its physical size; a page that states no resolution is taken as 300 dpi.

@@ -1,5 +1,6 @@
 // The progress bar: it never moves backwards when a multi-page file reveals its pages,
-// always fits the terminal's width, and shows no time left before one can be estimated.
+// always fits the terminal's width, and shows no time left before one can be estimated;
+// the time left is reckoned in pages, over files of any length.
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -39,6 +40,37 @@ TEST(ProgressDisplay, NeverMovesBackwardsWhenPagesAreLearnt) {
     EXPECT_EQ(progress.PagesOk(), 11u);
     EXPECT_EQ(progress.PagesFailed(), 2u);
 }
+
+struct TimeLeftCase {
+    const char *name;
+    double seconds;
+    uint64_t pagesDone, pagesKnown, filesKnown, files;
+    double left; // negative: no estimate yet
+};
+
+class TimeLeft : public testing::TestWithParam<TimeLeftCase> {};
+
+TEST_P(TimeLeft, ComesFromThePagesDoneAndThePagesKnown) {
+    const TimeLeftCase &c = GetParam();
+    EXPECT_DOUBLE_EQ(
+        cli::EstimateSecondsLeft(c.seconds, c.pagesDone, c.pagesKnown, c.filesKnown, c.files),
+        c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TimeLeft,
+    testing::Values(
+        // A one-page file took 10 s, then a 50-page document was opened: 50 pages of 10 s
+        // are left, although half of the files are done.
+        TimeLeftCase{"ALongDocumentAfterAShortFile", 10, 1, 51, 2, 2, 500},
+        // Files not opened yet count as many pages as the opened ones on average.
+        TimeLeftCase{"UnopenedFilesTakeTheAverage", 10, 5, 10, 1, 4, 70},
+        TimeLeftCase{"EveryPageDone", 30, 12, 12, 3, 3, 0},
+        TimeLeftCase{"NothingDoneYet", 5, 0, 10, 1, 3, -1},
+        TimeLeftCase{"NoFileOpenedYet", 5, 0, 0, 0, 3, -1},
+        // One page in a thousand is too little to go by.
+        TimeLeftCase{"TooLittleDone", 5, 1, 1000, 1, 1, -1}),
+    [](const testing::TestParamInfo<TimeLeftCase> &info) { return std::string(info.param.name); });
 
 class BarWidth : public testing::TestWithParam<unsigned> {};
 

@@ -19,6 +19,16 @@ cp "$sample" "$work/page.bmp"
 [ -s "$work/page.clean.tif" ] || { echo "installed_program_test: no output written"; exit 1; }
 "$program" info "$work/page.clean.tif"
 
+# The manual page lands where man looks for the prefix, and reads without a warning.
+manual=$prefix/share/man/man1/trimora.1
+[ -f "$manual" ] || { echo "installed_program_test: $manual was not installed"; exit 1; }
+if command -v man >/dev/null; then
+  warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "installed_program_test: man -l $manual: $warnings"; exit 1; }
+  MANWIDTH=80 man -l "$manual" | grep -q -- '--keep-color' ||
+    { echo "installed_program_test: the manual page names no --keep-color"; exit 1; }
+fi
+
 # The OCRmyPDF plugin lands where Debian's python3 looks for the prefix, and finds the
 # trimora installed beside it before any on PATH.
 if [ -x /usr/bin/python3 ]; then

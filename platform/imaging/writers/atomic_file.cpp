@@ -65,13 +65,19 @@ bool AtomicFile::Finish(std::string &error) {
             error = "nothing to write";
         return !temporary_.empty();
     }
+    // The stream's error flag catches a write whose failure its writer did not check: by
+    // the time of the flush, the bytes it lost are gone from the buffer too.
+    const bool lostWrite = std::ferror(stream_) != 0;
     errno = 0;
-    bool ok = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
+    bool ok = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0 && !lostWrite;
     int saved = errno;
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
     if (!ok) {
-        error = Reason("cannot write", target_, saved ? saved : errno);
+        if (lostWrite && saved == 0)
+            error = "cannot write " + target_ + ": a write to it failed";
+        else
+            error = Reason("cannot write", target_, saved ? saved : errno);
         Abort();
         return false;
     }
