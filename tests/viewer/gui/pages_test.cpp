@@ -247,13 +247,20 @@ class PagesTest : public QObject {
         QTest::newRow("drop") << QStringLiteral("drop");
         QTest::newRow("recent files") << QStringLiteral("recent files");
         QTest::newRow("Open dialog") << QStringLiteral("Open dialog");
+        QTest::newRow("name without .pdf") << QStringLiteral("name without .pdf");
     }
 
     void pdfOpensFrom() {
         QFETCH(QString, how);
         std::unique_ptr<ShellSession> session;
-        if (how == "command line") {
-            session = std::make_unique<ShellSession>(QStringList{m_pdf});
+        if (how == "command line" || how == "name without .pdf") {
+            // A PDF under a name that names no image format is known by its content.
+            const QString path = how == "command line" ? m_pdf : Path("book.scan");
+            if (path != m_pdf) {
+                QFile::remove(path);
+                QVERIFY(QFile::copy(m_pdf, path));
+            }
+            session = std::make_unique<ShellSession>(QStringList{path});
             QVERIFY(session->started);
         } else {
             session = std::make_unique<ShellSession>();
