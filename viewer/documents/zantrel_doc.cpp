@@ -228,8 +228,12 @@ void CZantrelDoc::OnUpdateDecreaseColorDepth(CCmdUI *pCmdUI) {
 }
 
 void CZantrelDoc::OnDecreaseColorDepth() {
+    const CxImage *image = GetWorkImage();
+    if (image == nullptr) {
+        return; // greyed; a page whose scan is damaged has nothing to work on
+    }
     CWaitCursor wait;
-    OpenResultDocument(MakeMonoImage(*GetWorkImage()), QString::fromUtf8(kMonoImageTitle));
+    OpenResultDocument(MakeMonoImage(*image), QString::fromUtf8(kMonoImageTitle));
 }
 
 void CZantrelDoc::OnUpdateRemoveBorders(CCmdUI *pCmdUI) {
@@ -238,7 +242,11 @@ void CZantrelDoc::OnUpdateRemoveBorders(CCmdUI *pCmdUI) {
 }
 
 void CZantrelDoc::OnRemoveBorders() {
-    RemoveBordersOutcome outcome = RemoveBorders(*GetWorkImage());
+    const CxImage *image = GetWorkImage();
+    if (image == nullptr) {
+        return;
+    }
+    RemoveBordersOutcome outcome = RemoveBorders(*image);
     if (outcome.image->GetHeight() == 0) {
         // Nothing was produced: no window, and the user learns why.
         const std::string text = RemoveBordersFailureText(outcome.failure);
@@ -256,9 +264,13 @@ void CZantrelDoc::OnUpdateCleanPage(CCmdUI *pCmdUI) {
 }
 
 void CZantrelDoc::OnCleanPage() {
-    StartPageCleaning(*GetWorkImage(), PageCleaningView::CleanedPage);
+    if (const CxImage *image = GetWorkImage()) {
+        StartPageCleaning(*image, PageCleaningView::CleanedPage);
+    }
 }
 
 void CZantrelDoc::OnShowRemoved() {
-    StartPageCleaning(*GetWorkImage(), PageCleaningView::Removed);
+    if (const CxImage *image = GetWorkImage()) {
+        StartPageCleaning(*image, PageCleaningView::Removed);
+    }
 }
