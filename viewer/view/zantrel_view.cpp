@@ -189,8 +189,11 @@ void CZantrelView::DrawImage(QPainter &painter, const CxImage &image) {
     }
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // Larger: each pixel of the image becomes a block, as a pixel viewer shows it.
+    // Larger by a whole factor: each pixel of the image becomes an even block, as a pixel
+    // viewer shows it. By any other factor blocks would come out unevenly, one row or
+    // column wider than the next, which makes type look jagged: those are interpolated.
+    const bool whole = !smaller && m_zoom == std::floor(m_zoom);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !smaller && !whole);
     painter.drawImage(QRect(QPoint(0, 0), zoomed), m_zoomPicture);
     painter.restore();
 }

@@ -262,6 +262,43 @@ class ZoomTest : public QObject {
         QTRY_COMPARE(Shown(session, view), expected);
     }
 
+    // Between whole factors the picture is interpolated, not drawn in uneven blocks: black
+    // and white stripes one pixel wide show grey at 150 %, and only black and white at
+    // 200 %.
+    void betweenWholeFactorsTheImageIsInterpolated() {
+        QImage stripes(64, 64, QImage::Format_RGB32);
+        for (int x = 0; x < 64; ++x) {
+            for (int y = 0; y < 64; ++y) {
+                stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            }
+        }
+        const QString path = m_files.filePath("stripes.png");
+        stripes.save(path, "PNG");
+        ShellSession session;
+        CZantrelDoc *doc = OpenShown(session, path, QSize(800, 600));
+        QVERIFY(doc);
+        CZantrelView *view = ViewOf(doc);
+        session.ActiveChild()->resize(400, 300);
+        const auto greys = [&] {
+            const QImage shown = Shown(session, view).copy(0, 0, 90, 90);
+            int count = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const int level = qGray(shown.pixel(x, y));
+                    count += level > 40 && level < 215 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        Keys(session, "Ctrl++");
+        Keys(session, "Ctrl++");
+        QCOMPARE(view->GetZoom(), 1.5);
+        QTRY_VERIFY(greys() > 1000);
+        Keys(session, "Ctrl++");
+        QCOMPARE(view->GetZoom(), 2.0);
+        QTRY_COMPARE(greys(), 0);
+    }
+
     // Printing is the same at any zoom: the page at its physical size.
     void printingIgnoresZoom() {
         ShellSession session;
