@@ -131,6 +131,23 @@ TEST_P(Placement, FindsTheScanOrSaysWhyNot) {
 INSTANTIATE_TEST_SUITE_P(Pages, Placement, testing::ValuesIn(PlacementCases()),
                          testsupport::CaseName());
 
+// A viewer reads pages in any order and more than once: a page keeps its scan however
+// often it is read, and a scan drawn on two pages still belongs to the first.
+TEST(ScannedDocument, APageReadAgainKeepsItsScan) {
+    auto shared = GreyImage(60, 40);
+    std::string error;
+    auto document = Open(BuildPdf({testsupport::pdfs::FullPage(shared, 612, 792),
+                                   testsupport::pdfs::FullPage(shared, 612, 792)}),
+                         error);
+    ASSERT_TRUE(document) << error;
+    pdf::PageScan scan;
+    for (uint32_t page : {0u, 0u, 1u, 0u}) {
+        CxImage image;
+        ASSERT_TRUE(document->ReadPage(page, image, scan, error)) << error;
+        EXPECT_EQ(scan.found, page == 0) << "page " << page << ": " << scan.note;
+    }
+}
+
 std::string Written(pdf::ScannedDocument &document) {
     std::FILE *file = std::tmpfile();
     std::string error;

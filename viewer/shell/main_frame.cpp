@@ -11,6 +11,8 @@ IMPLEMENT_DYNAMIC(CMainFrame)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_COMMAND(ID_FILE_OPEN, &CMainFrame::OnFileOpen)
 ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CMainFrame::OnUpdateFileOpen)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, &CMainFrame::OnUpdateDocumentPane)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_ZOOM, &CMainFrame::OnUpdateDocumentPane)
 END_MESSAGE_MAP()
 
 namespace {
@@ -20,6 +22,9 @@ const UINT indicators[] = {
     ID_INDICATOR_CAPS,
     ID_INDICATOR_NUM,
     ID_INDICATOR_SCRL,
+    // the active document window's page and zoom, hidden while they are empty
+    ID_INDICATOR_PAGE,
+    ID_INDICATOR_ZOOM,
 };
 
 constexpr DWORD kToolBarStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
@@ -60,4 +65,9 @@ void CMainFrame::OnFileOpen() {
 
 void CMainFrame::OnUpdateFileOpen(CCmdUI *pCmdUI) {
     pCmdUI->Enable(true);
+}
+
+void CMainFrame::OnUpdateDocumentPane(CCmdUI *pCmdUI) {
+    // Reached only while no document window is active: nothing to show.
+    pCmdUI->SetText("");
 }

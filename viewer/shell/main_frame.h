@@ -16,6 +16,8 @@ class CMainFrame : public CMDIFrameWnd {
 
     void OnFileOpen();
     void OnUpdateFileOpen(CCmdUI *pCmdUI);
+    // The page and zoom panes, which the active document window fills.
+    void OnUpdateDocumentPane(CCmdUI *pCmdUI);
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

@@ -24,6 +24,8 @@ const FileType kFileTypes[] = {
     {"Portable Bitmap (*.pbm)", "*.pbm"},
     {"Portable Graymap (*.pgm)", "*.pgm"},
     {"Portable PixelMap (*.ppm)", "*.ppm"},
+    // after the image types: scanned PDFs open too, page by page
+    {"Scanned PDF (*.pdf)", "*.pdf"},
 };
 
 OpenImageDialogRunner runner;

@@ -59,6 +59,15 @@ ResourceTable BuildResources() {
         {61202, "Restore the window to normal size"},
         {61203, "Activate Task List"},
         {AFX_IDS_MDICHILD, "Activate this window"},
+        // zoom and pages
+        {ID_VIEW_ZOOM_IN, "Show the image larger\nZoom In"},
+        {ID_VIEW_ZOOM_OUT, "Show the image smaller\nZoom Out"},
+        {ID_VIEW_ZOOM_ACTUAL, "Show the image at its natural size, one pixel per screen "
+                              "pixel\n100 %"},
+        {ID_VIEW_FIT_PAGE, "Show the whole page in the window\nFit Page"},
+        {ID_VIEW_FIT_WIDTH, "Show the page as wide as the window\nFit Width"},
+        {ID_PAGE_NEXT, "Show the next page of the document\nNext Page"},
+        {ID_PAGE_PREVIOUS, "Show the previous page of the document\nPrevious Page"},
     };
     for (UINT id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_LAST; ++id) {
         table.strings[id] = "Open this document";
@@ -77,7 +86,15 @@ ResourceTable BuildResources() {
           Item(ID_FILE_SAVE, "&Save\tCtrl+S"), Item(ID_FILE_SAVE_AS, "Save &As..."), Separator(),
           Placeholder(ID_FILE_MRU_FILE1, "Recent File"), Separator(), Item(ID_APP_EXIT, "E&xit")}},
         {"&Edit", {Item(ID_EDIT_COPY, "&Copy\tCtrl+C"), Item(ID_EDIT_PASTE, "&Paste\tCtrl+V")}},
-        {"&View", {Item(ID_VIEW_TOOLBAR, "&Toolbar"), Item(ID_VIEW_STATUS_BAR, "&Status Bar")}},
+        {"&View",
+         {Item(ID_VIEW_TOOLBAR, "&Toolbar"), Item(ID_VIEW_STATUS_BAR, "&Status Bar"),
+          // zoom and pages
+          Separator(), Item(ID_VIEW_ZOOM_IN, "Zoom &In\tCtrl++"),
+          Item(ID_VIEW_ZOOM_OUT, "Zoom &Out\tCtrl+-"), Item(ID_VIEW_ZOOM_ACTUAL, "&100 %\tCtrl+0"),
+          Item(ID_VIEW_FIT_PAGE, "Fit &Page\tCtrl+1"),
+          Item(ID_VIEW_FIT_WIDTH, "Fit &Width\tCtrl+2"), Separator(),
+          Item(ID_PAGE_NEXT, "&Next Page\tCtrl+PgDown"),
+          Item(ID_PAGE_PREVIOUS, "Pre&vious Page\tCtrl+PgUp")}},
         {"Color", {Item(ID_DECREASE_COLOR_DEPTH, "Decrease Color Depth")}},
         {"Remove Borders",
          {Item(ID_REMOVE_BORDERS, "Remove Borders"), Separator(), Item(ID_CLEAN_PAGE, "Clean Page"),
@@ -103,6 +120,15 @@ ResourceTable BuildResources() {
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
         {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+        // zoom and pages; Ctrl+= is Ctrl++ without the Shift that "+" needs on most keyboards
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), ID_VIEW_ZOOM_IN},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), ID_VIEW_ZOOM_IN},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), ID_VIEW_ZOOM_ACTUAL},
+        {QKeySequence(Qt::CTRL | Qt::Key_1), ID_VIEW_FIT_PAGE},
+        {QKeySequence(Qt::CTRL | Qt::Key_2), ID_VIEW_FIT_WIDTH},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), ID_PAGE_NEXT},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), ID_PAGE_PREVIOUS},
     };
 
     table.toolbars[IDR_MAIN_FRAME] = {

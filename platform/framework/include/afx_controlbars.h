@@ -12,6 +12,7 @@ class QToolBar;
 class QStatusBar;
 class QLabel;
 class QWidget;
+class CCmdTarget;
 class CMDIFrameWnd;
 
 class CControlBar {
@@ -22,6 +23,8 @@ class CControlBar {
     bool IsVisible() const;
     // Sides the bar may dock on (CBRS_ALIGN_*).
     void EnableDocking(DWORD dwDockStyle);
+    // The idle pass: the bar's items ask the route that starts at `pTarget` for their state.
+    virtual void OnUpdateCmdUI(CCmdTarget *pTarget) { (void)pTarget; }
 
   protected:
     UINT m_nID = 0;
@@ -57,12 +60,16 @@ class CStatusBar : public CControlBar {
     // Makes the lock-key panes show the keys' state: enabled while the key is on, grey
     // while it is off or its state cannot be known.
     void UpdateLockKeyPanes();
+    // Each indicator pane runs its update handler, if the route has one: a handler sets
+    // the pane's text (an empty text hides the pane) and greys it; panes without one stay
+    // as they are.
+    void OnUpdateCmdUI(CCmdTarget *pTarget) override;
 
   private:
     QStatusBar *m_pStatusBar = nullptr;
     CMDIFrameWnd *m_pFrame = nullptr;
     std::vector<QLabel *> m_panes;
-    std::vector<UINT> m_paneIDs;
+    std::vector<UINT> m_paneIds;
 };
 
 #endif

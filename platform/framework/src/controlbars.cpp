@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "afx_cmdui.h"
 #include "afx_mdi.h"
 #include "afx_resources.h"
 #include "afxres.h"
@@ -120,7 +121,7 @@ bool CStatusBar::SetIndicators(const UINT *lpIDArray, int nIDCount) {
         }
         pane->setObjectName(QStringLiteral("pane-%1").arg(lpIDArray[i]));
         m_panes.push_back(pane);
-        m_paneIDs.push_back(lpIDArray[i]);
+        m_paneIds.push_back(lpIDArray[i]);
     }
     UpdateLockKeyPanes();
     lockkeys::Watch(m_pStatusBar, [this] { UpdateLockKeyPanes(); });
@@ -129,8 +130,11 @@ bool CStatusBar::SetIndicators(const UINT *lpIDArray, int nIDCount) {
 
 void CStatusBar::UpdateLockKeyPanes() {
     for (size_t i = 0; i < m_panes.size(); ++i) {
-        if (m_paneIDs[i] != ID_SEPARATOR) {
-            m_panes[i]->setEnabled(lockkeys::IsOn(m_paneIDs[i]));
+        const UINT id = m_paneIds[i];
+        // Only the three lock-key panes follow the keyboard; the others (page, scale) are
+        // greyed or shown by their update handlers.
+        if (id == ID_INDICATOR_CAPS || id == ID_INDICATOR_NUM || id == ID_INDICATOR_SCRL) {
+            m_panes[i]->setEnabled(lockkeys::IsOn(id));
         }
     }
 }
@@ -141,4 +145,39 @@ QWidget *CStatusBar::GetWidget() const {
 
 QLabel *CStatusBar::GetPane(int index) const {
     return index >= 0 && index < static_cast<int>(m_panes.size()) ? m_panes[index] : nullptr;
+}
+
+namespace {
+
+// An update handler's view of one indicator pane.
+class CStatusCmdUI : public CCmdUI {
+  public:
+    CStatusCmdUI(UINT nID, QLabel *pane) : CCmdUI(nID), m_pPane(pane) {}
+
+    void Enable(bool bOn) override {
+        CCmdUI::Enable(bOn);
+        m_pPane->setEnabled(bOn);
+    }
+    void SetCheck(int) override {}
+    void SetText(const char *text) override {
+        const QString shown = QString::fromUtf8(text);
+        if (m_pPane->text() != shown) {
+            m_pPane->setText(shown);
+        }
+        m_pPane->setVisible(!shown.isEmpty());
+    }
+
+  private:
+    QLabel *m_pPane;
+};
+
+} // namespace
+
+void CStatusBar::OnUpdateCmdUI(CCmdTarget *pTarget) {
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+        if (m_paneIds[i] != ID_SEPARATOR) {
+            CStatusCmdUI state(m_paneIds[i], m_panes[i]);
+            state.DoUpdate(pTarget, false);
+        }
+    }
 }

@@ -285,6 +285,9 @@ void CMDIFrameWnd::OnIdleUpdateCmdUI() {
             state.DoUpdate(this);
         }
     }
+    for (CControlBar *bar : m_controlBars) {
+        bar->OnUpdateCmdUI(this);
+    }
 }
 
 CMDIChildWnd *CMDIFrameWnd::MDIGetActive() const {

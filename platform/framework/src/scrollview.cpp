@@ -2,6 +2,8 @@
 // by the scroll position when painting.
 #include "afx_scrollview.h"
 
+#include <algorithm>
+
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -13,6 +15,22 @@ CScrollView::CScrollView() {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_nMapMode = MM_TEXT;
+    // A page step (a click in a bar's trough, PageUp, PageDown) moves by the page size
+    // given to SetScrollSizes, by default a tenth of the document. Qt's own page step
+    // stays the client size, since it also sets the thumb's length; the step is put
+    // right after Qt has moved the slider and before the value is taken.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        const bool vertical = bar == verticalScrollBar();
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, this,
+                         [this, bar, vertical](int action) {
+                             const int page = std::max(1, vertical ? m_pageSize.cy : m_pageSize.cx);
+                             if (action == QAbstractSlider::SliderPageStepAdd) {
+                                 bar->setSliderPosition(bar->value() + page);
+                             } else if (action == QAbstractSlider::SliderPageStepSub) {
+                                 bar->setSliderPosition(bar->value() - page);
+                             }
+                         });
+    }
 }
 
 void CScrollView::SetScrollSizes(int nMapMode, CSize sizeTotal, const CSize &sizePage,
@@ -53,8 +71,7 @@ void CScrollView::UpdateBars() {
     QScrollBar *vertical = verticalScrollBar();
     horizontal->setRange(0, std::max(0, m_totalLog.cx - client.width()));
     vertical->setRange(0, std::max(0, m_totalLog.cy - client.height()));
-    // The page step of a scroll bar is what one click beside the thumb moves: the
-    // client size when no page size was given.
+    // Qt's page step is the part of the document in sight, which sizes the thumb.
     horizontal->setPageStep(std::max(1, client.width()));
     vertical->setPageStep(std::max(1, client.height()));
     horizontal->setSingleStep(std::max(1, m_lineSize.cx));

@@ -117,7 +117,8 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
             }
             placed = search.scan;
             auto [owner, fresh] = state_->owners.emplace(placed.image.getObjGen(), page);
-            if (!fresh) {
+            // A page read again (a viewer going back to it) is still the image's owner.
+            if (!fresh && owner->second != page) {
                 scan.note = "its image is page " + std::to_string(owner->second + 1) +
                             "'s too, and is cleaned there";
                 return true;

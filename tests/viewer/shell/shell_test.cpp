@@ -511,9 +511,10 @@ class ShellTest : public QObject {
                                    "Kodak Photo CD (*.pcd)",
                                    "Portable Bitmap (*.pbm)",
                                    "Portable Graymap (*.pgm)",
-                                   "Portable PixelMap (*.ppm)"};
+                                   "Portable PixelMap (*.ppm)",
+                                   "Scanned PDF (*.pdf)"};
         QCOMPARE(OpenImageFilterDescriptions(), expected);
-        QCOMPARE(dialog->nameFilters().size(), 11);
+        QCOMPARE(dialog->nameFilters().size(), 12);
         QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("All Files (*.*)"));
         // The dialog shows the descriptions; the patterns it filters by are the same files.
         QVERIFY(dialog->nameFilters()[3].endsWith(QStringLiteral("(*.tif *.TIF *.tiff *.TIFF)")));
@@ -524,15 +525,17 @@ class ShellTest : public QObject {
     void openDialogListsFiles_data() {
         QTest::addColumn<int>("filter");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("All Files") << 0 << QStringList{"README", "notes.txt", "scan.png"};
+        QTest::newRow("All Files")
+            << 0 << QStringList{"README", "book.pdf", "notes.txt", "scan.png"};
         QTest::newRow("PNG") << 4 << QStringList{"scan.png"};
+        QTest::newRow("Scanned PDF") << 11 << QStringList{"book.pdf"};
     }
 
     void openDialogListsFiles() {
         QFETCH(int, filter);
         QFETCH(QStringList, shown);
         QTemporaryDir folder;
-        for (const char *name : {"README", "notes.txt", "scan.png"}) {
+        for (const char *name : {"README", "notes.txt", "scan.png", "book.pdf"}) {
             QFile file(folder.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
