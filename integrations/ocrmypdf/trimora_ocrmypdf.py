@@ -129,18 +129,16 @@ def _same_resolution(result, image):
 
 @hookimpl
 def filter_ocr_image(page, image):
-    """OCR sees the page as scanned, in grey, with what Trimora removed in the paper's
-    colour: the same size and resolution, no bands to read words from, and the grey levels
-    that tesseract's own thresholding reads better than any 1-bit page."""
+    """OCR sees the page as scanned, in its own colours, with what Trimora removed in the
+    paper's colour: the same size and resolution, no bands to read words from, and the
+    levels that tesseract's own thresholding reads better than any 1-bit page. (Its grey
+    reads fewer words on some scans: tesseract thresholds a colour page by its channels.)"""
     if page.options.trimora_off:
         return None
     from PIL import Image  # OCRmyPDF's own dependency
 
     cleaned = clean_page(page.options, image, True, page.pageno + 1)
-    result = Image.fromarray(cleaned.image)
-    if result.mode == "RGB":
-        result = result.convert("L")
-    return _same_resolution(result, image)
+    return _same_resolution(Image.fromarray(cleaned.image), image)
 
 
 @hookimpl
