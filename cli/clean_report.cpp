@@ -167,28 +167,17 @@ std::string FormatReport(const BatchResult &result) {
             first = false;
             char buffer[512];
             // The page's resolution: a PDF page's is its scan's pixels over its placed size.
-            std::string dpi = ", \"dpi\": null";
-            if (page.xDpi > 0 && page.yDpi > 0) {
-                std::snprintf(buffer, sizeof buffer, ", \"dpi\": {\"x\": %.2f, \"y\": %.2f}",
-                              page.xDpi, page.yDpi);
-                dpi = buffer;
-            }
+            const std::string dpi = cleaning::DpiJson(page.xDpi, page.yDpi);
             if (page.ok && page.kept) {
                 std::snprintf(
                     buffer, sizeof buffer,
                     "\"page\": %u, \"ok\": true, \"kept\": true, \"note\": ", page.page + 1);
                 out += buffer + JsonString(page.note) + dpi + "}";
             } else if (page.ok) {
-                std::snprintf(buffer, sizeof buffer,
-                              "\"page\": %u, \"ok\": true, \"width\": %u, \"height\": %u, "
-                              "\"blank_band\": {\"top\": %u, \"bottom\": %u, \"left\": %u, "
-                              "\"right\": %u}, \"pixels_cleared\": %llu, \"seconds\": %.4f",
-                              page.page + 1, page.width, page.height, page.statistics.blankTop,
-                              page.statistics.blankBottom, page.statistics.blankLeft,
-                              page.statistics.blankRight,
-                              static_cast<unsigned long long>(page.statistics.pixelsCleared),
-                              page.seconds);
-                out += buffer + dpi + pipeline::FindingsJson(page.findings) + "}";
+                out += cleaning::CleanedPageMembers({page.page + 1, page.width, page.height,
+                                                     page.statistics, page.seconds, page.xDpi,
+                                                     page.yDpi, page.findings}) +
+                       "}";
             } else {
                 std::snprintf(buffer, sizeof buffer,
                               "\"page\": %u, \"ok\": false, \"error\": ", page.page + 1);

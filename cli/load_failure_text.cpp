@@ -1,5 +1,6 @@
 // Texts for files that do not decode; see load_failure_text.h.
 #include "load_failure_text.h"
+#include "size_limits.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,14 +37,8 @@ std::string UnreadableReason(const std::string &path) {
 std::string LoadFailureText(const CxImage &image, const std::string &path) {
     const uint32_t width = image.GetRefusedWidth();
     const uint32_t height = image.GetRefusedHeight();
-    if (width != 0 || height != 0) {
-        std::string size =
-            "image is " + std::to_string(width) + " \u00d7 " + std::to_string(height);
-        if (width > kMaxDimension || height > kMaxDimension)
-            return size + ": over the limit of " + std::to_string(kMaxDimension) + " pixels a side";
-        return size + ": over the " + std::to_string(image.GetMaxPixels() / 1'000'000) +
-               "-megapixel limit";
-    }
+    if (width != 0 || height != 0)
+        return imaging::OverSizeLimitText(width, height, image.GetMaxPixels());
     const char *text = image.GetLastError();
     if (text[0] != '\0')
         return text;

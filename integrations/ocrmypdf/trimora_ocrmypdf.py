@@ -1,7 +1,8 @@
 # Trimora's plugin for OCRmyPDF: the dark bands around scanned pages are removed before
 # OCR (so no text is read from them) and, when OCRmyPDF rasterises a page into the output,
-# from that page image too, in its own colours. Every page goes through the installed
-# `trimora` program, one page per call, as OCRmyPDF's workers ask.
+# from that page image too, in its own colours. Pages are cleaned in-process by the
+# `trimora` Python module, in OCRmyPDF's own workers: no program is run and no file is
+# written per page beyond the page image OCRmyPDF asks for.
 #
 #     ocrmypdf --plugin PATH/trimora_ocrmypdf.py in.pdf out.pdf   (from any prefix)
 #     ocrmypdf --plugin trimora_ocrmypdf in.pdf out.pdf           (installed for python3)
@@ -9,14 +10,13 @@
 
 from __future__ import annotations
 
+import importlib
 import logging
-import os
-import shutil
-import subprocess
+import sys
 from pathlib import Path
 
 from ocrmypdf import hookimpl
-from ocrmypdf.exceptions import BadArgsError, MissingDependencyError, SubprocessOutputError
+from ocrmypdf.exceptions import BadArgsError, ExitCodeException, MissingDependencyError
 
 log = logging.getLogger(__name__)
 
@@ -27,15 +27,26 @@ THRESHOLD_RULES = ("adaptive", "nearest")
 JPEG_QUALITY = 90
 
 
-def trimora_program() -> str | None:
-    """The `trimora` installed with this module (PREFIX/bin beside PREFIX/lib/python3.../
-    dist-packages), else the one on PATH; None when there is neither."""
-    here = Path(__file__).resolve().parent
-    if here.name in ("dist-packages", "site-packages") and len(here.parents) >= 3:
-        beside = here.parents[2] / "bin" / "trimora"
-        if os.access(beside, os.X_OK):
-            return str(beside)
-    return shutil.which("trimora")
+class TrimoraPageError(ExitCodeException):
+    """A page that Trimora could not clean; OCRmyPDF stops with its message."""
+
+
+def trimora_module():
+    """The `trimora` module: the one python3 finds, else the one installed beside this
+    plugin (a prefix whose dist-packages python3 does not search); None without either."""
+    try:
+        return importlib.import_module("trimora")
+    except ImportError:
+        pass
+    here = str(Path(__file__).resolve().parent)
+    if here in sys.path:
+        return None
+    sys.path.append(here)
+    try:
+        return importlib.import_module("trimora")
+    except ImportError:
+        sys.path.remove(here)
+        return None
 
 
 @hookimpl
@@ -86,71 +97,68 @@ def check_options(options):
             "--trimora-threshold needs adaptive, nearest or a grey level from 1 to 255, "
             f"not '{threshold}'"
         )
-    program = trimora_program()
-    if program is None:
+    if trimora_module() is None:
         raise MissingDependencyError(
-            "the Trimora plugin needs the trimora program: install Trimora, or put "
-            "trimora on PATH (or pass --trimora-off)"
+            "the Trimora plugin needs the trimora Python module, which Trimora installs "
+            "beside it (cmake --install, or the trimora package); or pass --trimora-off"
         )
-    options.trimora_program = program
 
 
-def clean_page(options, source, output_format, keep_colour, page_number):
-    """Cleans one page image with `trimora clean`, which writes it beside SOURCE as
-    STEM.clean.EXT; gives that path. A failure raises with trimora's own message."""
-    source = Path(source)
-    arguments = [
-        options.trimora_program, "clean", "-q", "--overwrite",
-        "--max-band", str(options.trimora_max_band),
-        "--threshold", str(options.trimora_threshold),
-        "-f", output_format,
-    ]  # fmt: skip
-    if keep_colour:
-        arguments.append("--keep-color")
-    if output_format == "jpeg":
-        arguments += ["--jpeg-quality", str(JPEG_QUALITY)]
-    arguments += ["--", str(source)]
-    log.debug("page %d: %s", page_number, " ".join(arguments))
-    run = subprocess.run(arguments, capture_output=True, text=True, check=False)
-    extension = "jpg" if output_format == "jpeg" else output_format
-    output = source.with_name(f"{source.stem}.clean.{extension}")
-    if run.returncode != 0 or not output.is_file():
-        message = (run.stderr or run.stdout).strip() or f"exit status {run.returncode}"
-        raise SubprocessOutputError(f"trimora could not clean page {page_number}: {message}")
-    return output
-
-
-@hookimpl
-def filter_ocr_image(page, image):
-    """OCR sees the cleaned 1-bit page, of the same size and resolution."""
-    if page.options.trimora_off:
-        return None
-    from PIL import Image  # OCRmyPDF's own dependency
-
-    dpi = image.info.get("dpi", (300, 300))
-    source = page.get_path("trimora-ocr.png")
-    if image.mode not in ("1", "L", "LA", "P", "RGB", "RGBA"):
-        image = image.convert("RGB")  # what PNG cannot hold (CMYK, 16-bit grey)
-    image.save(source, dpi=tuple(round(float(v)) for v in dpi))
-    output = clean_page(page.options, source, "png", False, page.pageno + 1)
-    with Image.open(output) as cleaned:
-        result = cleaned.copy()
-    if result.size != image.size:
-        raise SubprocessOutputError(
-            f"trimora changed the size of page {page.pageno + 1}: "
-            f"{image.size} became {result.size}"
+def clean_page(options, image, keep_colour, page_number, fill="paper"):
+    """Cleans one page, a Pillow image, in-process; gives the trimora.CleanedPage. A page
+    that cannot be cleaned raises with the module's own message."""
+    trimora = trimora_module()
+    threshold = str(options.trimora_threshold)
+    try:
+        return trimora.clean(
+            image,
+            threshold=int(threshold) if threshold.isdigit() else threshold,
+            max_band=int(options.trimora_max_band),
+            keep_color=keep_colour,
+            fill=fill,
         )
-    result.info["dpi"] = dpi
+    except (ValueError, TypeError, MemoryError, RuntimeError) as error:
+        raise TrimoraPageError(f"Trimora could not clean page {page_number}: {error}") from error
+
+
+def _same_resolution(result, image):
+    if "dpi" in image.info:
+        result.info["dpi"] = image.info["dpi"]
     return result
 
 
 @hookimpl
-def filter_page_image(page, image_filename):
-    """The page image that goes into the output keeps its colours, with its bands white
-    (`trimora clean --keep-color`), in the same format, size and resolution."""
+def filter_ocr_image(page, image):
+    """OCR sees the page as scanned, in its own colours, with what Trimora removed in the
+    paper's colour: the same size and resolution, no bands to read words from, and the
+    levels that tesseract's own thresholding reads better than any 1-bit page. (Its grey
+    reads fewer words on some scans: tesseract thresholds a colour page by its channels.)"""
     if page.options.trimora_off:
         return None
-    jpeg = Path(image_filename).suffix.lower() in (".jpg", ".jpeg")
-    return clean_page(
-        page.options, image_filename, "jpeg" if jpeg else "png", True, page.pageno + 1
-    )
+    from PIL import Image  # OCRmyPDF's own dependency
+
+    cleaned = clean_page(page.options, image, True, page.pageno + 1)
+    return _same_resolution(Image.fromarray(cleaned.image), image)
+
+
+@hookimpl
+def filter_page_image(page, image_filename):
+    """The page image that goes into the output keeps its colours, with its bands white,
+    in the same format, size and resolution."""
+    if page.options.trimora_off:
+        return None
+    from PIL import Image
+
+    source = Path(image_filename)
+    with Image.open(source) as opened:
+        opened.load()
+        image = opened.copy()
+    cleaned = clean_page(page.options, image, True, page.pageno + 1, fill="white")
+    result = _same_resolution(Image.fromarray(cleaned.image), image)
+    jpeg = source.suffix.lower() in (".jpg", ".jpeg")
+    output = page.get_path("trimora-page.jpg" if jpeg else "trimora-page.png")
+    saving = {"dpi": result.info["dpi"]} if "dpi" in result.info else {}
+    if jpeg:
+        saving["quality"] = JPEG_QUALITY
+    result.save(output, **saving)
+    return output

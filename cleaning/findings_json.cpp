@@ -1,13 +1,15 @@
-// The page pipeline's members of the JSON report; see findings_json.h.
+// A cleaned page's entry in the JSON report; see findings_json.h.
 #include "findings_json.h"
 
-namespace cli::pipeline {
+#include <cstdio>
 
-std::string FindingsJson(const cleaning::PageFindings &findings) {
+namespace cleaning {
+
+std::string FindingsJson(const PageFindings &findings) {
     std::string out = ", \"bands\": {";
-    for (cleaning::Edge edge : cleaning::kEdges) {
-        out += edge == cleaning::kTop ? "\"" : ", \"";
-        out += cleaning::kEdgeNames[edge];
+    for (Edge edge : kEdges) {
+        out += edge == kTop ? "\"" : ", \"";
+        out += kEdgeNames[edge];
         out += "\": {\"peeled\": " + std::to_string(findings.peeledBand[edge]);
         out += ", \"finished\": " + std::to_string(findings.finishedReach[edge]) + "}";
     }
@@ -21,11 +23,11 @@ std::string FindingsJson(const cleaning::PageFindings &findings) {
     out += findings.guardFlagged || findings.ink.flagged ? "true" : "false";
     out += ", \"flagged_edges\": [";
     bool first = true;
-    for (cleaning::Edge edge : cleaning::kEdges) {
+    for (Edge edge : kEdges) {
         if (!findings.guardEdges[edge])
             continue;
         out += first ? "\"" : ", \"";
-        out += cleaning::kEdgeNames[edge];
+        out += kEdgeNames[edge];
         out += "\"";
         first = false;
     }
@@ -43,4 +45,25 @@ std::string FindingsJson(const cleaning::PageFindings &findings) {
     return out;
 }
 
-} // namespace cli::pipeline
+std::string DpiJson(double xDpi, double yDpi) {
+    if (!(xDpi > 0 && yDpi > 0))
+        return ", \"dpi\": null";
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, ", \"dpi\": {\"x\": %.2f, \"y\": %.2f}", xDpi, yDpi);
+    return buffer;
+}
+
+std::string CleanedPageMembers(const CleanedPageEntry &entry) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer,
+                  "\"page\": %u, \"ok\": true, \"width\": %u, \"height\": %u, "
+                  "\"blank_band\": {\"top\": %u, \"bottom\": %u, \"left\": %u, "
+                  "\"right\": %u}, \"pixels_cleared\": %llu, \"seconds\": %.4f",
+                  entry.pageNumber, entry.width, entry.height, entry.statistics.blankTop,
+                  entry.statistics.blankBottom, entry.statistics.blankLeft,
+                  entry.statistics.blankRight,
+                  static_cast<unsigned long long>(entry.statistics.pixelsCleared), entry.seconds);
+    return buffer + DpiJson(entry.xDpi, entry.yDpi) + FindingsJson(entry.findings);
+}
+
+} // namespace cleaning
