@@ -395,6 +395,15 @@ TEST(OddPdfShared, SameAnswerEveryRun) {
         else
             EXPECT_TRUE(report == first) << "run " << run << " differs";
     }
+    // Colour kept: every page that shows the shared scan gets the white stencil over it.
+    auto kept = RunTool({"clean", "--keep-color", "-j", "2", "-o", (folder / "kept").string(),
+                         (folder / "book.pdf").string()});
+    ASSERT_EQ(kept.status, 0) << kept.output;
+    const std::string list = Shell("pdfimages -list " + Quote(folder / "kept" / "book.pdf"));
+    EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), std::regex(" stencil ")),
+                            std::sregex_iterator()),
+              4)
+        << list;
 }
 
 // OCRmyPDF's PDF/A output (its JPEG behind Flate, by ghostscript) is cleaned.
