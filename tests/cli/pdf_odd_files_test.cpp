@@ -400,7 +400,8 @@ TEST(OddPdfShared, SameAnswerEveryRun) {
                          (folder / "book.pdf").string()});
     ASSERT_EQ(kept.status, 0) << kept.output;
     const std::string list = Shell("pdfimages -list " + Quote(folder / "kept" / "book.pdf"));
-    EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), std::regex(" stencil ")),
+    const std::regex stencil(" stencil ");
+    EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), stencil),
                             std::sregex_iterator()),
               4)
         << list;
