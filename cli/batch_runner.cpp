@@ -34,7 +34,18 @@ uint64_t BatchResult::FailedFiles() const {
 
 uint64_t BatchResult::PagesCleaned() const {
     return static_cast<uint64_t>(
-        std::count_if(pages.begin(), pages.end(), [](const PageRecord &p) { return p.ok; }));
+        std::count_if(pages.begin(), pages.end(), [](const PageRecord &p) { return p.Cleaned(); }));
+}
+
+uint64_t BatchResult::PagesKept() const {
+    return static_cast<uint64_t>(std::count_if(pages.begin(), pages.end(), [](const PageRecord &p) {
+        return p.ok && !p.Cleaned() && !p.notCleaned;
+    }));
+}
+
+uint64_t BatchResult::PagesNotCleaned() const {
+    return static_cast<uint64_t>(std::count_if(
+        pages.begin(), pages.end(), [](const PageRecord &p) { return p.ok && p.notCleaned; }));
 }
 
 uint64_t BatchResult::NotStartedFiles() const {
@@ -268,6 +279,9 @@ class Batch {
         }
         pdf::PageScan scan;
         if (!document || !document->ReadPage(job.page, page, scan, error)) {
+            // A file of several pages names the page anyway; a one-page PDF says it too.
+            if (document && PageCountOf(file) == 1)
+                error = "page 1: " + error;
             Fail(file, job.page, document ? error : "the document is gone");
             return false;
         }
@@ -275,6 +289,8 @@ class Batch {
         record.yDpi = scan.yDpi;
         record.kept = !scan.found;
         record.note = scan.note;
+        record.notCleaned = scan.unreadable;
+        record.cleanedAsPage = scan.sameAsPage ? *scan.sameAsPage + 1 : 0;
         return true;
     }
 
@@ -283,7 +299,12 @@ class Batch {
         record.ok = true;
         record.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        progress_.PageKept(file.input->path.string(), page, PageCountOf(file), record.note);
+        // A page that draws a scan cleaned on an earlier page shows it cleaned: nothing to say.
+        if (record.notCleaned)
+            progress_.PageNotCleaned(file.input->path.string(), page, PageCountOf(file),
+                                     record.note);
+        else if (record.cleanedAsPage == 0)
+            progress_.PageKept(file.input->path.string(), page, PageCountOf(file), record.note);
         std::lock_guard<std::mutex> lock(file.mutex);
         if (AcceptPageLocked(file, record))
             FinishPageLocked(file, true, false);
@@ -472,6 +493,11 @@ class Batch {
             outcome.outputs = file.outputs;
             outcome.staleOutputs = file.staleOutputs;
             std::vector<PageRecord> records = OnePerPage(std::move(file.records));
+            if (!outcome.failed)
+                outcome.pagesNotCleaned = static_cast<uint32_t>(
+                    std::count_if(records.begin(), records.end(), [](const PageRecord &record) {
+                        return record.ok && record.notCleaned;
+                    }));
             if (outcome.failed)
                 for (PageRecord &record : records)
                     if (record.ok) {

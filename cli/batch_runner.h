@@ -32,6 +32,14 @@ struct PageRecord {
     double yDpi = 0;
     bool kept = false; // a PDF page left as it was (no scan to clean), for `note`
     std::string note;
+    // A kept PDF page that holds a scan this tool cannot read (a colour space or a filter it
+    // lacks, strips, layers): not cleaned, unlike a page with no scan at all.
+    bool notCleaned = false;
+    // A kept PDF page that draws the scan of the earlier page named here (1-based), where
+    // it is cleaned: the page shows the cleaned scan. 0 when none.
+    uint32_t cleanedAsPage = 0;
+    // Whether the page's scan was cleaned (on this page or, shared, on an earlier one).
+    bool Cleaned() const { return ok && (!kept || cleanedAsPage > 0); }
 };
 
 struct FileOutcome {
@@ -41,6 +49,7 @@ struct FileOutcome {
     bool failed = false;
     bool notStarted = false; // interrupted before any of its pages began
     std::string error;
+    uint32_t pagesNotCleaned = 0; // written, but with pages whose scan was not cleaned
     // Page files of an earlier run under this file's output names that this run did not
     // write (a re-run of a document that has fewer pages now): left as they are.
     std::vector<std::string> staleOutputs;
@@ -52,7 +61,9 @@ struct BatchResult {
     bool interrupted = false;
     std::vector<NamedInput> named;    // every input as named, duplicates included
     std::vector<std::string> skipped; // this tool's own earlier outputs, left alone
-    uint64_t PagesCleaned() const;    // pages whose output was written
+    uint64_t PagesCleaned() const;    // pages whose scan was cleaned and written
+    uint64_t PagesKept() const;       // PDF pages with no scan, copied as they were
+    uint64_t PagesNotCleaned() const; // PDF pages whose scan could not be read, copied
     uint64_t FailedFiles() const;     // not counting those never started
     uint64_t NotStartedFiles() const; // left out by an interrupt
 };

@@ -105,12 +105,15 @@ int RunCleanCommand(const std::vector<std::string> &arguments) {
     summary.failedFiles = result.FailedFiles();
     summary.notStartedFiles = result.NotStartedFiles();
     summary.pagesCleaned = result.PagesCleaned();
+    summary.pagesKept = result.PagesKept();
+    summary.pagesNotCleaned = result.PagesNotCleaned();
     summary.skipped = result.skipped;
     summary.interrupted = result.interrupted;
     progress.Finish(summary);
     if (result.interrupted)
         return ExitStatusForSignal(InterruptSignal());
-    if (result.FailedFiles() > 0)
+    // A scan left as it was is a page the user asked to clean and did not get cleaned.
+    if (result.FailedFiles() > 0 || result.PagesNotCleaned() > 0)
         status = kExitFailed;
     return status;
 }

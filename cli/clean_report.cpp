@@ -111,7 +111,9 @@ std::string RawBytesField(const char *name, const std::string &path) {
 const char *OutcomeName(const FileOutcome &file) {
     if (file.notStarted)
         return "not started";
-    return file.failed ? "failed" : "cleaned";
+    if (file.failed)
+        return "failed";
+    return file.pagesNotCleaned > 0 ? "partly cleaned" : "cleaned";
 }
 
 } // namespace
@@ -135,10 +137,12 @@ std::string FormatReport(const BatchResult &result) {
         out += f ? ",\n    {" : "\n    {";
         out += "\"input\": " + JsonString(file.input) + RawBytesField("input", file.input);
         out += ", \"ok\": ";
-        out += file.failed ? "false" : "true";
+        out += file.failed || file.pagesNotCleaned > 0 ? "false" : "true";
         out += std::string(", \"outcome\": \"") + OutcomeName(file) + "\"";
         if (file.failed)
             out += ", \"error\": " + JsonString(file.error);
+        if (file.pagesNotCleaned > 0)
+            out += ", \"pages_not_cleaned\": " + std::to_string(file.pagesNotCleaned);
         out += ", \"outputs\": [";
         bool allUtf8 = true;
         for (size_t o = 0; o < file.outputs.size(); ++o) {
@@ -169,10 +173,16 @@ std::string FormatReport(const BatchResult &result) {
             // The page's resolution: a PDF page's is its scan's pixels over its placed size.
             const std::string dpi = cleaning::DpiJson(page.xDpi, page.yDpi);
             if (page.ok && page.kept) {
-                std::snprintf(
-                    buffer, sizeof buffer,
-                    "\"page\": %u, \"ok\": true, \"kept\": true, \"note\": ", page.page + 1);
-                out += buffer + JsonString(page.note) + dpi + "}";
+                // "cleaned": whether the page shows a cleaned scan (one drawn on an earlier
+                // page too, cleaned there); "ok" is false for a scan that could not be read.
+                std::snprintf(buffer, sizeof buffer,
+                              "\"page\": %u, \"ok\": %s, \"kept\": true, \"cleaned\": %s",
+                              page.page + 1, page.notCleaned ? "false" : "true",
+                              page.Cleaned() ? "true" : "false");
+                out += buffer;
+                if (page.cleanedAsPage > 0)
+                    out += ", \"cleaned_as_page\": " + std::to_string(page.cleanedAsPage);
+                out += ", \"note\": " + JsonString(page.note) + dpi + "}";
             } else if (page.ok) {
                 out += cleaning::CleanedPageMembers({page.page + 1, page.width, page.height,
                                                      page.statistics, page.seconds, page.xDpi,

@@ -7,6 +7,8 @@
 #include "image_type_table.h"
 #include "image_writer.h"
 #include "load_failure_text.h"
+#include "pdf_file.h"
+#include "scanned_document.h"
 #include "ximage.h"
 
 namespace cli {
@@ -18,8 +20,36 @@ const char *kConvertUsage =
     "Decode IN as the viewer would (by its extension, then by its content) and write it\n"
     "to OUT in the format that OUT's extension names: png, tif/tiff (Group 4 for 1-bit\n"
     "images), bmp, pbm/pgm/ppm/pnm, jpg/jpeg. The resolution is kept. OUT is replaced\n"
-    "only when complete, and only with --overwrite when it exists.\n"
-    "  --page N   take page N (1 = the first) of a multi-page file\n";
+    "only when complete, and only with --overwrite when it exists. A PDF gives the\n"
+    "scan of its page as `clean` finds it (see `trimora info`).\n"
+    "  --page N   take page N (1 = the first) of a multi-page file or a PDF\n";
+
+// Page `page` (1-based) of a PDF: its scan, decoded whole, or the reason there is none.
+bool ReadPdfPage(const std::string &input, unsigned long page, CxImage &image) {
+    std::string error;
+    auto document = pdf::ScannedDocument::Open(input, error);
+    if (!document) {
+        std::fprintf(stderr, "trimora: %s: %s\n", input.c_str(), error.c_str());
+        return false;
+    }
+    const uint32_t pages = document->PageCount();
+    if (page > pages) {
+        std::fprintf(stderr, "trimora: %s: there is no page %lu: the file has %u page%s\n",
+                     input.c_str(), page, pages, pages == 1 ? "" : "s");
+        return false;
+    }
+    pdf::PageScan scan;
+    if (!document->ReadPage(static_cast<uint32_t>(page - 1), image, scan, error, true)) {
+        std::fprintf(stderr, "trimora: %s: page %lu: %s\n", input.c_str(), page, error.c_str());
+        return false;
+    }
+    if (!scan.found) {
+        std::fprintf(stderr, "trimora: %s: page %lu has no scan to read: %s\n", input.c_str(), page,
+                     scan.note.c_str());
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -70,15 +100,22 @@ int RunConvertCommand(const std::vector<std::string> &arguments) {
 
     CxImage image;
     std::string extension = imaging::LowerCaseAscii(imaging::GetFileExtension(input));
-    if (!image.Load(input.c_str(), imaging::FindImageType(extension),
-                    static_cast<uint32_t>(page - 1))) {
-        std::fprintf(stderr, "trimora: %s: %s\n", input.c_str(),
-                     LoadFailureText(image, input).c_str());
-        return kExitFailed;
+    bool fromPdf = HasPdfName(input);
+    if (!fromPdf && !image.Load(input.c_str(), imaging::FindImageType(extension),
+                                static_cast<uint32_t>(page - 1))) {
+        fromPdf = BeginsAsPdf(input);
+        if (!fromPdf) {
+            std::fprintf(stderr, "trimora: %s: %s\n", input.c_str(),
+                         LoadFailureText(image, input).c_str());
+            return kExitFailed;
+        }
     }
-    // Decoders of single-image formats give their one image whatever page is asked for.
-    const uint32_t pages = std::max<uint32_t>(1, image.GetNumFrames());
-    if (page > pages) {
+    if (fromPdf) {
+        if (!ReadPdfPage(input, page, image))
+            return kExitFailed;
+    } else if (page > std::max<uint32_t>(1, image.GetNumFrames())) {
+        // Decoders of single-image formats give their one image whatever page is asked for.
+        const uint32_t pages = std::max<uint32_t>(1, image.GetNumFrames());
         std::fprintf(stderr, "trimora: %s: there is no page %lu: the file has %u page%s\n",
                      input.c_str(), page, pages, pages == 1 ? "" : "s");
         return kExitFailed;

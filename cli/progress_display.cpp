@@ -160,6 +160,16 @@ void ProgressDisplay::PageKept(const std::string &input, uint32_t page, uint32_t
     DrawLocked(true);
 }
 
+void ProgressDisplay::PageNotCleaned(const std::string &input, uint32_t page, uint32_t pages,
+                                     const std::string &why) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ClearBarLocked();
+    std::string where =
+        pages > 1 ? QuoteName(input) + " page " + std::to_string(page + 1) : QuoteName(input);
+    WriteLocked("trimora: " + where + ": not cleaned: " + why + "\n");
+    DrawLocked(true);
+}
+
 void ProgressDisplay::Finish(const RunSummary &summary) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearBarLocked();
@@ -181,6 +191,12 @@ void ProgressDisplay::Finish(const RunSummary &summary) {
     auto count = [](uint64_t n, const char *one, const char *many) {
         return "; " + std::to_string(n) + " " + (n == 1 ? one : many);
     };
+    if (summary.pagesKept > 0)
+        text += count(summary.pagesKept, "page kept as it was (no scan)",
+                      "pages kept as they were (no scan)");
+    if (summary.pagesNotCleaned > 0)
+        text += count(summary.pagesNotCleaned, "page not cleaned (its scan cannot be read)",
+                      "pages not cleaned (their scans cannot be read)");
     if (pagesFlagged_ > 0)
         text += count(pagesFlagged_, "page flagged", "pages flagged");
     if (summary.failedFiles > 0)

@@ -20,7 +20,9 @@ struct RunSummary {
     uint64_t files = 0;
     uint64_t failedFiles = 0;
     uint64_t notStartedFiles = 0;
-    uint64_t pagesCleaned = 0; // pages whose output was written
+    uint64_t pagesCleaned = 0;    // pages whose scan was cleaned and written
+    uint64_t pagesKept = 0;       // PDF pages with no scan, copied as they were
+    uint64_t pagesNotCleaned = 0; // PDF pages with a scan that could not be read
     std::vector<std::string> skipped;
     bool interrupted = false;
 };
@@ -62,6 +64,10 @@ class ProgressDisplay {
                      const std::vector<std::string> &reasons);
     // A PDF page left as it was, and why (unless quiet).
     void PageKept(const std::string &input, uint32_t page, uint32_t pages, const std::string &why);
+    // A PDF page whose scan is left as it was because it cannot be read, and why: shown
+    // even when quiet, as an error is, since the user's page was not cleaned.
+    void PageNotCleaned(const std::string &input, uint32_t page, uint32_t pages,
+                        const std::string &why);
     // Clears the bar and prints the files skipped and the summary line (unless quiet).
     void Finish(const RunSummary &summary);
 

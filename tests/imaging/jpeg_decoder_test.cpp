@@ -182,6 +182,25 @@ TEST(JpegSuites, EveryCutOfABaselineAndAProgressiveFileFailsCleanly) {
     }
 }
 
+// Corrupt entropy data that libjpeg gets over with a warning still gives a picture, as
+// viewers show one, but it is noted as damage, so that the PDF path can refuse it; a
+// sound file has no note.
+TEST(JpegSuites, CorruptDataDecodesAndIsNotedAsDamage) {
+    auto path = TestDataPath("libjpeg-turbo/testorig.jpg");
+    SKIP_IF_MISSING(path);
+    auto bytes = ReadBytes(path);
+    CxImage sound;
+    ASSERT_TRUE(DecodeBytes(sound, bytes)) << sound.GetLastError();
+    EXPECT_STREQ(sound.GetDamageNote(), "");
+    for (size_t i = bytes.size() / 3; i < 2 * bytes.size() / 3; ++i)
+        bytes[i] = 0;
+    CxImage damaged;
+    ASSERT_TRUE(DecodeBytes(damaged, bytes)) << damaged.GetLastError();
+    EXPECT_EQ(damaged.GetWidth(), sound.GetWidth());
+    EXPECT_NE(std::string(damaged.GetDamageNote()).find("Corrupt JPEG data"), std::string::npos)
+        << damaged.GetDamageNote();
+}
+
 TEST(JpegSuites, PixelCapIsCheckedBeforeDecoding) {
     auto path = TestDataPath("libjpeg-turbo/testorig.jpg");
     SKIP_IF_MISSING(path);

@@ -268,6 +268,22 @@ std::vector<DecodingCase> Cases() {
                           Group4OfDark()};
          },
          [](uint32_t x, uint32_t y) { return BlackWhere(!Dark(x, y)); }},
+        // General filters in front of an image codec, each with its own parameters.
+        {"ccitt_group4_behind_ascii_hex",
+         [] {
+             return Image{Size() + "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter "
+                                   "[/AHx /CCITTFaxDecode] /DecodeParms [null << /K -1 "
+                                   "/Columns 12 /BlackIs1 true >>]",
+                          testsupport::pdfs::Hex(Group4OfDark())};
+         },
+         [](uint32_t x, uint32_t y) { return BlackWhere(!Dark(x, y)); }},
+        {"jbig2_behind_ascii85_and_flate",
+         [] {
+             return Image{Size() + "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter "
+                                   "[/ASCII85Decode /FlateDecode /JBIG2Decode]",
+                          testsupport::pdfs::Ascii85(testsupport::pdfs::Flate(Jbig2OfDark()))};
+         },
+         [](uint32_t x, uint32_t y) { return BlackWhere(Dark(x, y)); }},
         {"jbig2_generic_region",
          [] {
              return Image{Size() +
@@ -326,6 +342,8 @@ struct CodecCase {
     std::function<std::string()> bytes;
     uint32_t type;
     std::string testData = ""; // a third-party file the bytes come from, if any
+    // The general filters in front of the codec, applied to its bytes as stored.
+    std::function<std::string(const std::string &)> wrap = {};
 };
 
 class CodecStream : public testing::TestWithParam<CodecCase> {};
@@ -343,8 +361,10 @@ TEST_P(CodecStream, GivesTheCodecsPixels) {
     auto image = std::make_shared<Image>(
         Image{"/Width " + std::to_string(direct.GetWidth()) + " /Height " +
                   std::to_string(direct.GetHeight()) + " /Filter " + c.filter +
-                  (c.filter == "/DCTDecode" ? " /ColorSpace /DeviceRGB /BitsPerComponent 8" : ""),
-              bytes});
+                  (c.filter.find("/DCTDecode") != std::string::npos
+                       ? " /ColorSpace /DeviceRGB /BitsPerComponent 8"
+                       : ""),
+              c.wrap ? c.wrap(bytes) : bytes});
     CxImage page;
     pdf::PageScan scan;
     ASSERT_NO_FATAL_FAILURE(ReadBackOnAPage(image, 300, 200, page, scan));
@@ -375,14 +395,23 @@ std::string MakeJpeg() {
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, CodecStream,
-    testing::Values(CodecCase{"dct", "/DCTDecode", MakeJpeg, CXIMAGE_FORMAT_JPG},
-                    CodecCase{"jpx", "/JPXDecode",
-                              [] {
-                                  return FileBytes(testsupport::TestDataPath(
-                                                       "kimageformats/jp2/testcard_gray.jp2")
-                                                       .string());
-                              },
-                              CXIMAGE_FORMAT_JP2, "kimageformats/jp2/testcard_gray.jp2"}),
+    testing::Values(
+        CodecCase{"dct", "/DCTDecode", MakeJpeg, CXIMAGE_FORMAT_JPG},
+        // As OCRmyPDF's PDF/A and ghostscript store scans.
+        CodecCase{"dct_behind_flate", "[/FlateDecode /DCTDecode]", MakeJpeg, CXIMAGE_FORMAT_JPG, "",
+                  [](const std::string &bytes) { return testsupport::pdfs::Flate(bytes); }},
+        CodecCase{"dct_behind_run_length_and_hex", "[/ASCIIHexDecode /RunLengthDecode /DCTDecode]",
+                  MakeJpeg, CXIMAGE_FORMAT_JPG, "",
+                  [](const std::string &bytes) {
+                      return testsupport::pdfs::Hex(testsupport::pdfs::RunLength(bytes));
+                  }},
+        CodecCase{
+            "jpx", "/JPXDecode",
+            [] {
+                return FileBytes(
+                    testsupport::TestDataPath("kimageformats/jp2/testcard_gray.jp2").string());
+            },
+            CXIMAGE_FORMAT_JP2, "kimageformats/jp2/testcard_gray.jp2"}),
     testsupport::CaseName());
 
 } // namespace

@@ -4,6 +4,8 @@
 #ifndef TRIMORA_TESTS_PDF_PDF_FIXTURES_H
 #define TRIMORA_TESTS_PDF_PDF_FIXTURES_H
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -68,6 +70,27 @@ inline std::string Hex(const std::string &bytes) {
         out += digits[c & 15];
     }
     return out + ">";
+}
+
+inline std::string Ascii85(const std::string &bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        const size_t n = std::min<size_t>(4, bytes.size() - i);
+        uint32_t word = 0;
+        for (size_t k = 0; k < 4; ++k)
+            word = (word << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        if (n == 4 && word == 0) {
+            out += 'z';
+            continue;
+        }
+        char digits[5];
+        for (int k = 4; k >= 0; --k) {
+            digits[k] = static_cast<char>('!' + word % 85);
+            word /= 85;
+        }
+        out.append(digits, n + 1);
+    }
+    return out + "~>";
 }
 
 // The whole file. `configure` may set more on the writer (encryption).

@@ -3,6 +3,8 @@
 // files refused: encrypted and cut short.
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,9 @@ struct PlacementCase {
     bool found;
     double xDpi, yDpi;  // when found
     std::string inNote; // when not found
+    // When not found: a scan is there, but not one this layer reads (not cleaned), as
+    // against a page with no scan.
+    bool unreadable = false;
 };
 
 std::vector<PlacementCase> PlacementCases() {
@@ -65,6 +70,21 @@ std::vector<PlacementCase> PlacementCases() {
         dict.replaceKey("/Mask", mask);
     };
     auto shared = GreyImage(60, 40);
+    // An inline image (BI ... ID ... EI) drawn over the whole page.
+    Page inlineScan;
+    inlineScan.moreContent =
+        "q 612 0 0 792 0 0 cm BI /W 4 /H 2 /CS /G /BPC 8 ID " + std::string(8, '\x80') + " EI Q\n";
+    auto lab = std::make_shared<Image>(
+        Image{"/Width 20 /Height 10 /ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] >>] "
+              "/BitsPerComponent 8",
+              std::string(600, '\x80')});
+    auto unknownFilter = std::make_shared<Image>(
+        Image{"/Width 20 /Height 10 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter "
+              "[/FlateDecode /NoSuchDecode]",
+              std::string(200, '\x80')});
+    Page pictures; // two small pictures on a text page
+    pictures.images.push_back({GreyImage(20, 20), {100, 0, 0, 100, 50, 50}});
+    pictures.images.push_back({GreyImage(20, 20), {100, 0, 0, 100, 300, 400}});
     return {
         {"whole_page_gives_its_resolution",
          {testsupport::pdfs::FullPage(GreyImage(300, 150), 144, 72)},
@@ -81,16 +101,35 @@ std::vector<PlacementCase> PlacementCases() {
          200 * 72 / 400.0,
          100 * 72 / 100.0,
          ""},
-        {"strips_kept", {strips}, 0, false, 0, 0, "strips"},
-        {"layered_kept", {layered}, 0, false, 0, 0, "layered"},
-        {"masked_scan_kept",
+        {"strips_not_read", {strips}, 0, false, 0, 0, "strips", true},
+        {"layered_not_read", {layered}, 0, false, 0, 0, "layered", true},
+        {"masked_scan_not_read",
          {testsupport::pdfs::FullPage(masked, 612, 792)},
          0,
          false,
          0,
          0,
-         "mask"},
+         "mask",
+         true},
+        {"inline_scan_not_read", {inlineScan}, 0, false, 0, 0, "inline image", true},
+        {"lab_scan_not_read",
+         {testsupport::pdfs::FullPage(lab, 612, 792)},
+         0,
+         false,
+         0,
+         0,
+         "colour space /Lab",
+         true},
+        {"unknown_filter_not_read",
+         {testsupport::pdfs::FullPage(unknownFilter, 612, 792)},
+         0,
+         false,
+         0,
+         0,
+         "filter /NoSuchDecode",
+         true},
         {"small_picture_kept", {logo}, 0, false, 0, 0, "no image covers"},
+        {"small_pictures_kept", {pictures}, 0, false, 0, 0, "no image covers"},
         {"text_only_kept", {text}, 0, false, 0, 0, "no image covers"},
         {"shared_image_cleaned_once",
          {testsupport::pdfs::FullPage(shared, 612, 792),
@@ -124,6 +163,7 @@ TEST_P(Placement, FindsTheScanOrSaysWhyNot) {
         EXPECT_EQ(image.GetXDPI(), static_cast<int32_t>(c.xDpi + 0.5));
     } else {
         EXPECT_NE(scan.note.find(c.inNote), std::string::npos) << scan.note;
+        EXPECT_EQ(scan.unreadable, c.unreadable) << scan.note;
         EXPECT_FALSE(image.IsValid());
     }
 }
@@ -278,6 +318,97 @@ TEST(ScannedDocument, FileCutInsideItsScanFailsThePage) {
     pdf::PageScan scan;
     EXPECT_FALSE(document->ReadPage(0, page, scan, error));
     EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+}
+
+// An image that several pages draw is cleaned on the first page whose scan it is, in
+// whatever order the pages are read: the answer never depends on the workers' timing.
+TEST(ScannedDocument, SharedImageBelongsToItsFirstPageWhateverTheReadingOrder) {
+    auto shared = GreyImage(60, 40);
+    Page logo; // page 1 draws the image small: it is not that page's scan
+    logo.images.push_back({shared, {100, 0, 0, 100, 50, 50}});
+    const std::string file = BuildPdf({logo, testsupport::pdfs::FullPage(shared, 612, 792),
+                                       testsupport::pdfs::FullPage(shared, 612, 792),
+                                       testsupport::pdfs::FullPage(shared, 612, 792)});
+    for (const std::vector<uint32_t> &order :
+         {std::vector<uint32_t>{0, 1, 2, 3}, std::vector<uint32_t>{3, 2, 1, 0},
+          std::vector<uint32_t>{2, 0, 3, 1}}) {
+        std::string error;
+        auto document = Open(file, error);
+        ASSERT_TRUE(document) << error;
+        std::vector<pdf::PageScan> scans(4);
+        for (uint32_t page : order) {
+            CxImage image;
+            ASSERT_TRUE(document->ReadPage(page, image, scans[page], error)) << error;
+        }
+        EXPECT_FALSE(scans[0].found);
+        EXPECT_FALSE(scans[0].unreadable);
+        EXPECT_TRUE(scans[1].found) << scans[1].note;
+        EXPECT_FALSE(scans[1].sameAsPage);
+        for (uint32_t page : {2u, 3u}) {
+            EXPECT_FALSE(scans[page].found);
+            EXPECT_FALSE(scans[page].unreadable);
+            EXPECT_EQ(scans[page].sameAsPage, std::optional<uint32_t>(1));
+            EXPECT_NE(scans[page].note.find("page 2's too"), std::string::npos);
+        }
+        // Only looking: the page's scan is read all the same.
+        CxImage image;
+        pdf::PageScan scan;
+        ASSERT_TRUE(document->ReadPage(3, image, scan, error, true)) << error;
+        EXPECT_TRUE(scan.found);
+        EXPECT_EQ(scan.sameAsPage, std::optional<uint32_t>(1));
+        EXPECT_EQ(image.GetWidth(), 60u);
+    }
+}
+
+// Colour kept: the scan's stream is written with its own bytes and filter entry, whatever
+// form that takes ([/FlateDecode], as ImageMagick writes it, included); so are the
+// document's other streams, compressed or not.
+TEST(ScannedDocument, KeptScanAndOtherStreamsKeepTheirBytes) {
+    std::string samples;
+    for (int i = 0; i < 40 * 20; ++i)
+        samples += static_cast<char>(i % 7 == 0 ? 20 : 230);
+    auto scan = std::make_shared<Image>(
+        Image{"/Width 40 /Height 20 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter "
+              "[/FlateDecode]",
+              testsupport::pdfs::Flate(samples)});
+    Page first = testsupport::pdfs::FullPage(scan, 288, 144);
+    first.moreContent = "BT /F1 12 Tf 10 10 Td (plain words) Tj ET\n";
+    const std::string file = BuildPdf({first});
+    std::string error;
+    auto document = Open(file, error);
+    ASSERT_TRUE(document) << error;
+    CxImage page;
+    pdf::PageScan found;
+    ASSERT_TRUE(document->ReadPage(0, page, found, error)) << error;
+    ASSERT_TRUE(found.found) << found.note;
+    EXPECT_EQ(found.encoding, "/FlateDecode");
+    CxImage region;
+    ASSERT_NE(region.Create(40, 20, 1, CXIMAGE_FORMAT_TIF), nullptr);
+    region.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
+    region.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
+    for (uint32_t y = 0; y < 20; ++y)
+        region.SetPixelIndex(0, y, 1);
+    ASSERT_TRUE(document->WhitenRegion(0, region, error)) << error;
+    const std::string out = Written(*document);
+
+    QPDF original, reread;
+    original.processMemoryFile("in", file.data(), file.size());
+    reread.processMemoryFile("out", out.data(), out.size());
+    auto raw = [](QPDFObjectHandle stream) {
+        auto data = stream.getRawStreamData();
+        return std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+    };
+    QPDFObjectHandle before =
+        QPDFPageDocumentHelper(original).getAllPages()[0].getImages().begin()->second;
+    QPDFObjectHandle after;
+    for (auto item : QPDFPageDocumentHelper(reread).getAllPages()[0].getImages())
+        if (!item.second.getDict().getKey("/ImageMask").isBool())
+            after = item.second;
+    ASSERT_TRUE(after.isInitialized());
+    EXPECT_EQ(after.getDict().getKey("/Filter").unparse(), "[ /FlateDecode ]");
+    EXPECT_EQ(raw(after), raw(before));
+    // The page's own content stream, stored uncompressed, stays so.
+    EXPECT_NE(out.find("(plain words) Tj"), std::string::npos);
 }
 
 } // namespace

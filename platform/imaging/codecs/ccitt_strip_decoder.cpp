@@ -2,6 +2,7 @@
 // data is wrapped in the smallest TIFF that describes it (one strip) and read by libtiff,
 // whose fax mode then says how the rows are framed.
 #include <cstring>
+#include <string>
 
 #include "ccitt_strip.h"
 #include "tiff_client.h"
@@ -77,11 +78,14 @@ bool DecodeCcittStrip(const uint8_t *data, size_t size, const CcittLayout &layou
     tiffclient::MemorySource source{file.data(), file.size(), 0};
     const size_t rowBytes = (size_t{layout.width} + 7) / 8;
     const size_t total = rowBytes * layout.height;
-    tiffclient::TiffHandle tif = tiffclient::OpenMemory(source, total + (uint64_t{64} << 20));
+    std::string message;
+    tiffclient::TiffHandle tif =
+        tiffclient::OpenMemory(source, total + (uint64_t{64} << 20), &message);
     if (!tif) {
         error = "the fax data cannot be read";
         return false;
     }
+    message.clear(); // from here on every message is about the data
     int mode = FAXMODE_NORTC;
     if (layout.k >= 0 && !layout.endOfLine)
         mode |= FAXMODE_NOEOL;
@@ -89,11 +93,19 @@ bool DecodeCcittStrip(const uint8_t *data, size_t size, const CcittLayout &layou
         mode |= FAXMODE_BYTEALIGN;
     TIFFSetField(tif.get(), TIFFTAG_FAXMODE, mode);
     rows.assign(total, 0);
-    tmsize_t read = TIFFReadEncodedStrip(tif.get(), 0, rows.data(), static_cast<tmsize_t>(total));
-    if (read < 0) {
-        rows.clear();
-        error = "the fax data is damaged";
-        return false;
+    // Row by row: libtiff's fax decoder ends a strip quietly at an end-of-block code and
+    // only warns when the data runs out, leaving the rows it did not reach white. Asked
+    // for each row in turn, it goes on after a stray end-of-block and so meets the end of
+    // the data, or a bad code, before the last row: a page that breaks off is refused
+    // instead of being passed on with a blank lower part.
+    for (uint32_t y = 0; y < layout.height; ++y) {
+        if (TIFFReadScanline(tif.get(), rows.data() + y * rowBytes, y, 0) < 0 || !message.empty()) {
+            rows.clear();
+            error = "the fax data breaks off or is damaged at row " + std::to_string(y + 1) +
+                    " of " + std::to_string(layout.height) +
+                    (message.empty() ? std::string() : ": " + message);
+            return false;
+        }
     }
     return true;
 }

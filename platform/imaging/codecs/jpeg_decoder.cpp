@@ -2,7 +2,8 @@
 // table, colour 24 bits, CMYK and YCCK are turned into 24-bit colour. Baseline,
 // progressive and arithmetic-coded files are all libjpeg's business. The resolution comes
 // from the JFIF header, else from EXIF, else the default. EXIF orientation is recorded,
-// not applied: the picture is given as stored. Failures leave libjpeg's own message as the text.
+// not applied: the picture is given as stored. Failures leave libjpeg's own message as the text;
+// corrupt data that libjpeg recovers from is noted as damage (CxImage::GetDamageNote).
 #include <memory>
 #include <vector>
 
@@ -134,7 +135,12 @@ bool DecodeJpeg(CxImage &image, const uint8_t *data, size_t size, uint32_t) {
         return Fail(image, *reader);
     }
     bool read = components == 4 ? ReadCmyk(image, *reader) : ReadDirect(image, *reader);
-    return read || Fail(image, *reader);
+    if (!read)
+        return Fail(image, *reader);
+    jpegread::JpegFinish(*reader);
+    if (reader->damage[0] != '\0')
+        image.NoteDamage(reader->damage);
+    return true;
 }
 
 } // namespace imaging

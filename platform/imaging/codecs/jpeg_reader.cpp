@@ -23,14 +23,35 @@ JpegReader &ReaderOf(j_common_ptr cinfo) {
     std::longjmp(reader.jump, 1);
 }
 
-// Warnings (corrupt entropy data, odd markers) are recovered from silently, except the end
-// of the data arriving before the image does: libjpeg would pad the rest with grey, and a
-// truncated file is refused instead.
+// The warnings by which libjpeg says that it met corrupt data and guessed its way on.
+// Others (an unknown JFIF revision, an odd Adobe marker, a bad ICC chunk) leave the
+// pixels as the file means them.
+bool IsCorruptData(int code) {
+    switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Warnings are recovered from, except the end of the data arriving before the image does:
+// libjpeg would pad the rest with grey, and a truncated file is refused instead. Corrupt
+// data is noted for callers that must not take a guessed picture for the file's own.
 void EmitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0)
         return;
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+    JpegReader &reader = ReaderOf(cinfo);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF && !reader.finishing)
         ExitWithMessage(cinfo);
+    if (IsCorruptData(cinfo->err->msg_code) && reader.damage[0] == '\0')
+        cinfo->err->format_message(cinfo, reader.damage);
     cinfo->err->num_warnings++;
 }
 
@@ -92,6 +113,17 @@ bool JpegReadRows(JpegReader &reader, JSAMPROW *rows, JDIMENSION count) {
         done += got;
     }
     return true;
+}
+
+void JpegFinish(JpegReader &reader) {
+    reader.finishing = true;
+    if (setjmp(reader.jump)) {
+        // An error in what follows the image (a broken marker) is damage too.
+        if (reader.damage[0] == '\0')
+            std::memcpy(reader.damage, reader.message, sizeof reader.damage);
+        return;
+    }
+    jpeg_finish_decompress(&reader.cinfo);
 }
 
 void JpegDestroy(JpegReader &reader) {

@@ -25,6 +25,10 @@ struct JpegReader {
     bool created;
     // The text of the failure that ended the last call, as libjpeg formats it.
     char message[JMSG_LENGTH_MAX];
+    // The first warning that the data is corrupt (libjpeg recovers and goes on; the
+    // picture is whole but some of it is guessed); empty when there was none.
+    char damage[JMSG_LENGTH_MAX];
+    bool finishing; // past the last row: a missing end marker is no longer a cut file
 };
 
 // Starts decompressing `data` and reads every marker up to the first scan. Keeps the APP1
@@ -35,6 +39,10 @@ bool JpegReadHeader(JpegReader &reader, const uint8_t *data, size_t size);
 bool JpegStart(JpegReader &reader, J_COLOR_SPACE outputSpace);
 // Reads exactly `count` rows into `rows`.
 bool JpegReadRows(JpegReader &reader, JSAMPROW *rows, JDIMENSION count);
+// After the last row: reads the rest of the data up to the end marker, where libjpeg
+// notices entropy data that the image did not use (zeros written over part of it). What it
+// finds is noted in `damage`, never a failure: every row has been read.
+void JpegFinish(JpegReader &reader);
 // Releases libjpeg's memory; safe to call on a reader that was never started.
 void JpegDestroy(JpegReader &reader);
 

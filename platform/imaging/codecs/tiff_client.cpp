@@ -2,6 +2,7 @@
 // that keep libtiff silent (its defaults print to stderr).
 #include "tiff_client.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,16 @@ namespace {
 
 int DropMessage(TIFF *, void *, const char *, const char *, va_list) {
     return 1; // handled: libtiff does not fall back to its process-wide handler
+}
+
+int KeepFirstMessage(TIFF *, void *messages, const char *, const char *format, va_list args) {
+    auto *kept = static_cast<std::string *>(messages);
+    if (kept->empty()) {
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, args);
+        *kept = text;
+    }
+    return 1;
 }
 
 tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t count) {
@@ -69,20 +80,21 @@ void UnmapProc(thandle_t, void *, toff_t) {}
 
 } // namespace
 
-OptionsHandle MakeQuietOptions(uint64_t maxAllocation) {
+OptionsHandle MakeQuietOptions(uint64_t maxAllocation, std::string *messages) {
     OptionsHandle options(TIFFOpenOptionsAlloc());
     if (!options)
         return options;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), DropMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DropMessage, nullptr);
+    TIFFErrorHandlerExtR handler = messages != nullptr ? KeepFirstMessage : DropMessage;
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), handler, messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), handler, messages);
     uint64_t cap = std::min<uint64_t>(maxAllocation,
                                       static_cast<uint64_t>(std::numeric_limits<tmsize_t>::max()));
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(cap));
     return options;
 }
 
-TiffHandle OpenMemory(MemorySource &source, uint64_t maxAllocation) {
-    OptionsHandle options = MakeQuietOptions(maxAllocation);
+TiffHandle OpenMemory(MemorySource &source, uint64_t maxAllocation, std::string *messages) {
+    OptionsHandle options = MakeQuietOptions(maxAllocation, messages);
     if (!options)
         return nullptr;
     source.position = 0;

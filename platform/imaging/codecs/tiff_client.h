@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <tiffio.h>
 
@@ -27,9 +28,11 @@ struct TiffCloser {
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // Opens the TIFF in `source` for reading (the first directory is read). Warnings and errors
-// of this handle are swallowed; no single allocation by libtiff may exceed `maxAllocation`
-// bytes. Null when libtiff refuses the data.
-TiffHandle OpenMemory(MemorySource &source, uint64_t maxAllocation);
+// of this handle are swallowed, or, with `messages`, the first of them kept there as
+// libtiff words it; no single allocation by libtiff may exceed `maxAllocation` bytes. Null
+// when libtiff refuses the data. `messages` must outlive the handle.
+TiffHandle OpenMemory(MemorySource &source, uint64_t maxAllocation,
+                      std::string *messages = nullptr);
 
 // Options whose handlers drop every message of the handles opened with them. The caller
 // frees them with TIFFOpenOptionsFree once the handle is open.
@@ -37,7 +40,7 @@ struct OptionsDeleter {
     void operator()(TIFFOpenOptions *options) const { TIFFOpenOptionsFree(options); }
 };
 using OptionsHandle = std::unique_ptr<TIFFOpenOptions, OptionsDeleter>;
-OptionsHandle MakeQuietOptions(uint64_t maxAllocation);
+OptionsHandle MakeQuietOptions(uint64_t maxAllocation, std::string *messages = nullptr);
 
 } // namespace imaging::tiffclient
 

@@ -28,7 +28,8 @@ struct CcittLayout {
 
 // Decodes `size` bytes of fax data into packed rows of (width + 7) / 8 bytes, top row
 // first, 1 = a black run of the code. The caller checks width × height against its pixel
-// limit first. False with libtiff's reason when the data is not valid fax data.
+// limit first. False with libtiff's reason when the data is not valid fax data, or when it
+// does not give every row whole (data cut short, a bad code, a row of the wrong length).
 bool DecodeCcittStrip(const uint8_t *data, size_t size, const CcittLayout &layout,
                       std::vector<uint8_t> &rows, std::string &error);
 

@@ -120,6 +120,13 @@ class CxImage {
     // were more pages than GetNumFrames() could count.
     bool FrameListIsCut() const { return frameListCut_; }
     void SetFrameListCut(bool cut) { frameListCut_ = cut; }
+    // What a decoder recovered from on the way to a whole picture (libjpeg's "Corrupt JPEG
+    // data" warnings): some pixels may not be the file's own. Empty when the data was
+    // sound. A viewer shows such a picture as other viewers do; a caller that must not
+    // pass damage on as its own work (a scan inside a PDF) refuses it. Cut to 255
+    // characters; null clears it; the first note of a decode is kept.
+    const char *GetDamageNote() const { return damageNote_; }
+    void NoteDamage(const char *text);
     // How the stored picture is to be turned to stand upright, as TIFF and EXIF state it:
     // 1 upright (the default), 2 mirrored left-right, 3 turned 180 degrees, 4 mirrored
     // top-bottom, 5 transposed, 6 to be turned 90 degrees clockwise, 7 transversed, 8 to
@@ -288,6 +295,7 @@ class CxImage {
     uint32_t refusedWidth_ = 0;
     uint32_t refusedHeight_ = 0;
     char lastError_[256] = {};
+    char damageNote_[256] = {};
 };
 
 // Stride in bytes of a row of `width` pixels at `bpp` bits, rounded up to 32-bit words.

@@ -52,6 +52,7 @@ bool CxImage::DecodeWithCode(const uint8_t *data, size_t size, uint32_t imageTyp
         return false;
     numFrames_ = 0;
     frameListCut_ = false;
+    NoteDamage(nullptr);
     orientation_ = 1;
     // Each attempt starts from a clean slate: a decoder that fails half-way may have
     // created pixels, a palette or transparency that the next one must not inherit.

@@ -118,9 +118,21 @@ bool CxImage::Copy(const CxImage &source, bool copyPixels, bool /*copySelection*
     type_ = source.type_;
     numFrames_ = source.numFrames_;
     frameListCut_ = source.frameListCut_;
+    std::memcpy(damageNote_, source.damageNote_, sizeof damageNote_);
     maxPixels_ = source.maxPixels_;
     std::memcpy(lastError_, source.lastError_, sizeof lastError_);
     return true;
+}
+
+void CxImage::NoteDamage(const char *text) {
+    if (text == nullptr) {
+        damageNote_[0] = '\0';
+        return;
+    }
+    if (damageNote_[0] != '\0')
+        return;
+    std::strncpy(damageNote_, text, sizeof damageNote_ - 1);
+    damageNote_[sizeof damageNote_ - 1] = '\0';
 }
 
 uint8_t *CxImage::GetRow(uint32_t y) {

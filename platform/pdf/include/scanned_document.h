@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ximage.h"
@@ -18,6 +19,16 @@ namespace pdf {
 struct PageScan {
     bool found = false; // the scan was decoded into the image
     std::string note;   // when not found: why the page is left as it is
+    // When not found: a scan is on the page but cannot be read here (a colour space or a
+    // filter not supported, strips, layers, a mask), as against a page with no scan at all.
+    bool unreadable = false;
+    // The page draws the same image as the earlier page named here (0-based), which is its
+    // one owner: the first page, in page order, whose scan it is. Without `evenShared`
+    // the image is cleaned there and not read here (`found` is false).
+    std::optional<uint32_t> sameAsPage;
+    // The image's filters as its dictionary names them ("/FlateDecode /DCTDecode", or
+    // "no filter"), once the page's scan was found.
+    std::string encoding;
     // The scan's resolution: its pixels over its placed size on the page.
     double xDpi = 0;
     double yDpi = 0;
@@ -41,15 +52,20 @@ class ScannedDocument {
     // Finds the page's scan and decodes it into `image` (obeying its pixel limit), stating
     // its resolution. A page without one usable scan is not an error: `found` is false and
     // the note says why (a kind of image that is not supported among them). False, with the
-    // reason, for a damaged document or a scan whose data is broken or cut short.
-    bool ReadPage(uint32_t page, CxImage &image, PageScan &scan, std::string &error);
+    // reason, for a damaged document or a scan whose data does not decode whole and without
+    // error (cut short, a bad code, corrupt data a codec guessed its way over).
+    // An image that several pages draw is cleaned on its owner page (see `sameAsPage`),
+    // whichever order the pages are read in; `evenShared` decodes it on the others too,
+    // for a caller that only looks (such a page can then not be replaced).
+    bool ReadPage(uint32_t page, CxImage &image, PageScan &scan, std::string &error,
+                  bool evenShared = false);
 
     // Puts the cleaned 1-bit page in place of the page's scan, as CCITT Group 4.
     bool ReplacePage(uint32_t page, const CxImage &cleaned, std::string &error);
 
     // Colour kept: leaves the page's scan untouched and paints `region` (1 bit, black =
     // what the steps removed) over it in white, as a Group 4 stencil mask placed exactly
-    // where the scan is.
+    // where the scan is, on this page and on every page that draws the same image.
     bool WhitenRegion(uint32_t page, const CxImage &region, std::string &error);
 
     // Writes the whole document to `file`.

@@ -52,8 +52,14 @@ bool WriteDocument(QPDF &qpdf, std::FILE *file, bool copyStreams, std::string &e
         CheckedFileOutput output(file);
         QPDFWriter writer(qpdf);
         writer.setOutputPipeline(&output);
-        if (copyStreams)
+        if (copyStreams) {
             writer.setDecodeLevel(qpdf_dl_none);
+            // qpdf would otherwise inflate and deflate again every stream whose /Filter is
+            // not the bare name /FlateDecode ([/FlateDecode], as ImageMagick writes it), and
+            // deflate the uncompressed ones: the bytes would change though the content did
+            // not.
+            writer.setCompressStreams(false);
+        }
         writer.write();
         if (output.failure() != 0) {
             error = std::string("cannot write the PDF: ") + std::strerror(output.failure());

@@ -152,9 +152,16 @@ void Invert(std::vector<uint8_t> &rows) {
         byte = static_cast<uint8_t>(~byte);
 }
 
+// A picture that the codec could only guess in part (libjpeg's corrupt-data warnings) is
+// refused like one it cannot decode: cleaned, it would pass for the scan.
 bool ByCodec(const ImageDescription &d, CxImage &image, uint32_t type, std::string &error) {
     if (!image.Decode(d.data.data(), d.data.size(), type)) {
         error = image.GetLastError();
+        return false;
+    }
+    if (image.GetDamageNote()[0] != '\0') {
+        error = std::string("the data is damaged: ") + image.GetDamageNote();
+        image.Clear();
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // Reading an image XObject's dictionary and bytes; see image_description.h.
 #include "image_description.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -30,18 +31,23 @@ class CappedBuffer : public Pipeline {
     size_t limit_;
 };
 
+constexpr const char *kCannotDecode = "the image's data cannot be decoded";
+
 bool ReadDecoded(QPDFObjectHandle stream, size_t limit, std::vector<uint8_t> &out,
-                 std::string &error) {
+                 std::string &error, qpdf_stream_decode_level_e level = qpdf_dl_specialized) {
     out.clear();
     CappedBuffer buffer(out, limit);
     bool ok = false;
+    std::string why;
     try {
-        ok = stream.pipeStreamData(&buffer, 0, qpdf_dl_specialized, true, false);
+        ok = stream.pipeStreamData(&buffer, 0, level, true, false);
     } catch (const std::length_error &) {
         ok = true; // what belongs to the image was kept; the rest is ignored, as viewers do
+    } catch (const std::exception &e) {
+        why = std::string(" (") + e.what() + ")"; // a filter met broken data
     }
     if (!ok)
-        error = "the image's data cannot be decoded";
+        error = kCannotDecode + why;
     return ok;
 }
 
@@ -82,10 +88,24 @@ Codec CodecOf(const std::string &filter, bool &general) {
     return Codec::None;
 }
 
-// The single codec the stream needs, or None when qpdf's own filters decode it all.
-bool ReadFilters(QPDFObjectHandle dict, Codec &codec, QPDFObjectHandle &parms, std::string &error) {
+// The stream's filters: at most one image codec, last (DCT, JPX, CCITT or JBIG2 decode to
+// pixels, which no filter takes as its input), with any general filters in front of it
+// (OCRmyPDF's PDF/A and ghostscript store scans as [/FlateDecode /DCTDecode]). `outer`
+// and `outerParms` are the general filters and their parameters, to be undone before the
+// codec; `parms` are the codec's own.
+struct Filters {
+    Codec codec = Codec::None;
+    QPDFObjectHandle parms = QPDFObjectHandle::newNull();
+    std::vector<QPDFObjectHandle> outer;
+    std::vector<QPDFObjectHandle> outerParms;
+    std::string names; // as the dictionary names them, for the user
+};
+
+bool ReadFilters(QPDFObjectHandle dict, Filters &out, std::string &error) {
     QPDFObjectHandle filter = dict.getKey("/Filter");
     QPDFObjectHandle allParms = dict.getKey("/DecodeParms");
+    if (allParms.isNull())
+        allParms = dict.getKey("/DP");
     std::vector<QPDFObjectHandle> filters;
     if (filter.isName())
         filters.push_back(filter);
@@ -95,25 +115,63 @@ bool ReadFilters(QPDFObjectHandle dict, Codec &codec, QPDFObjectHandle &parms, s
         error = "the image's /Filter is not a name";
         return false;
     }
-    codec = Codec::None;
+    auto parmsAt = [&](size_t i) {
+        if (allParms.isArray())
+            return static_cast<int>(i) < allParms.getArrayNItems()
+                       ? allParms.getArrayItem(static_cast<int>(i))
+                       : QPDFObjectHandle::newNull();
+        return filters.size() == 1 ? allParms : QPDFObjectHandle::newNull();
+    };
+    out = Filters{};
     for (size_t i = 0; i < filters.size(); ++i) {
+        const std::string name = NameOf(filters[i]);
+        out.names += (i ? " " : "") + (name.empty() ? std::string("?") : name);
         bool general = false;
-        Codec c = CodecOf(NameOf(filters[i]), general);
+        Codec c = CodecOf(name, general);
         if (c == Codec::None && !general) {
-            error = "the image's filter " + NameOf(filters[i]) + " is not supported";
+            error = "the image's filter " + (name.empty() ? filters[i].unparse() : name) +
+                    " is not supported";
+            return false;
+        }
+        if (out.codec != Codec::None) {
+            error = "the image's filters go on after its image codec";
             return false;
         }
         if (c != Codec::None) {
-            if (filters.size() != 1) {
-                error = "the image's chain of filters is not supported";
-                return false;
-            }
-            codec = c;
-            parms = allParms.isArray() && allParms.getArrayNItems() > 0 ? allParms.getArrayItem(0)
-                                                                        : allParms;
+            out.codec = c;
+            out.parms = parmsAt(i);
+        } else {
+            out.outer.push_back(filters[i]);
+            out.outerParms.push_back(parmsAt(i));
         }
     }
     return true;
+}
+
+// The bytes the codec reads: the stream's own, or, behind general filters, what qpdf makes
+// of those filters alone (qpdf decodes a stream's filters all or none, so the general ones
+// go on a stream of their own for the purpose).
+bool ReadCodecData(QPDFObjectHandle image, const Filters &filters, size_t limit,
+                   std::vector<uint8_t> &out, std::string &error) {
+    if (filters.outer.empty())
+        return ReadRaw(image, out);
+    std::shared_ptr<Buffer> raw = image.getRawStreamData();
+    QPDFObjectHandle outer = QPDFObjectHandle::newStream(image.getOwningQPDF());
+    bool anyParms = false;
+    for (QPDFObjectHandle parms : filters.outerParms)
+        anyParms = anyParms || !parms.isNull();
+    outer.replaceStreamData(
+        std::string(reinterpret_cast<const char *>(raw->getBuffer()), raw->getSize()),
+        QPDFObjectHandle::newArray(filters.outer),
+        anyParms ? QPDFObjectHandle::newArray(filters.outerParms) : QPDFObjectHandle::newNull());
+    raw.reset();
+    // qpdf counts RunLength among the specialized filters; the stream holds no codec.
+    const bool ok = ReadDecoded(outer, limit, out, error, qpdf_dl_specialized);
+    // Unreachable, it is never written; only its bytes are let go.
+    outer.replaceStreamData("", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    if (!ok)
+        error.insert(std::strlen(kCannotDecode), " from " + filters.names);
+    return ok;
 }
 
 ColourModel ModelByComponents(int64_t n) {
@@ -239,9 +297,12 @@ bool DescribeImage(QPDFObjectHandle image, QPDFObjectHandle resources, uint64_t 
     }
     d.width = static_cast<uint32_t>(width);
     d.height = static_cast<uint32_t>(height);
-    QPDFObjectHandle parms = QPDFObjectHandle::newNull();
-    if (!ReadFilters(dict, d.codec, parms, error))
+    Filters filters;
+    if (!ReadFilters(dict, filters, error))
         return false;
+    d.codec = filters.codec;
+    d.encoding = filters.names.empty() ? "no filter" : filters.names;
+    QPDFObjectHandle parms = filters.parms;
 
     d.imageMask = dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue();
     int64_t bits = 0;
@@ -282,6 +343,11 @@ bool DescribeImage(QPDFObjectHandle image, QPDFObjectHandle resources, uint64_t 
             d.decode.push_back(item.isNumber() ? item.getNumericValue() : 0.0);
     }
 
+    // A codec's data never needs to be more than a few times the pixels it gives; what
+    // general filters in front of it inflate beyond that is not image data.
+    const size_t codecLimit = static_cast<size_t>(
+        std::min<uint64_t>(uint64_t{d.width} * d.height * 8 + (uint64_t{16} << 20),
+                           std::numeric_limits<size_t>::max() / 2));
     switch (d.codec) {
     case Codec::None: {
         const uint64_t rowBits = uint64_t{d.width} * d.components * d.bitsPerComponent;
@@ -304,17 +370,23 @@ bool DescribeImage(QPDFObjectHandle image, QPDFObjectHandle resources, uint64_t 
             error = "the image's /Columns differ from its width";
             return false;
         }
-        return ReadRaw(image, d.data);
+        break;
     case Codec::Jbig2:
         if (parms.isDictionary() && parms.getKey("/JBIG2Globals").isStream() &&
-            !ReadDecoded(parms.getKey("/JBIG2Globals"), size_t{64} << 20, d.globals, error))
+            !ReadDecoded(parms.getKey("/JBIG2Globals"), size_t{64} << 20, d.globals, error)) {
+            damaged = true;
             return false;
-        return ReadRaw(image, d.data);
+        }
+        break;
     case Codec::Dct:
     case Codec::Jpx:
-        return ReadRaw(image, d.data);
+        break;
     }
-    return false;
+    if (!ReadCodecData(image, filters, codecLimit, d.data, error)) {
+        damaged = true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace pdf

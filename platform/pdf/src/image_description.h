@@ -1,6 +1,7 @@
 // An image XObject read out of the document: its dictionary's claims checked and reduced to
-// plain values, and its bytes (decoded by qpdf as far as the general filters go, or raw for
-// the image codecs), so that decoding can run without the document and its lock.
+// plain values, and its bytes with the general filters (Flate, LZW, RunLength, ASCII)
+// undone by qpdf, in front of an image codec too, so that decoding can run without the
+// document and its lock.
 #ifndef TRIMORA_PDF_IMAGE_DESCRIPTION_H
 #define TRIMORA_PDF_IMAGE_DESCRIPTION_H
 
@@ -36,6 +37,7 @@ struct ImageDescription {
     uint32_t hival = 0;
     std::vector<double> decode; // empty: the default
     Codec codec = Codec::None;
+    std::string encoding; // the filters as the dictionary names them ("/FlateDecode /DCTDecode")
     CcittParameters ccitt;
     std::vector<uint8_t> data;    // samples (Codec::None) or the codec's bytes
     std::vector<uint8_t> globals; // JBIG2 globals

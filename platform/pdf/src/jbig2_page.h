@@ -9,8 +9,10 @@
 
 namespace pdf {
 
-// Decodes the page into packed rows of (width + 7) / 8 bytes, 1 = black, cut or padded
-// (white) to width × height. False with jbig2dec's reason.
+// Decodes the page into packed rows of (width + 7) / 8 bytes, 1 = black, cut to width ×
+// height. False with jbig2dec's reason for data it cannot decode, for data it decodes only
+// by passing over damage (its warnings), and for a page smaller than the image: a scan
+// is never passed on with rows or columns it does not hold.
 bool DecodeJbig2(const std::vector<uint8_t> &data, const std::vector<uint8_t> &globals,
                  uint32_t width, uint32_t height, std::vector<uint8_t> &rows, std::string &error);
 

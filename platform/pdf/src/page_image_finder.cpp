@@ -66,7 +66,8 @@ class ImageCollector : public QPDFObjectHandle::ParserCallbacks {
         } else if (op == "Do") {
             Draw();
         } else if (op == "BI") {
-            ++inlineImages_;
+            // An inline image is drawn into the unit square, as an XObject is.
+            inline_.push_back(ctm_);
         }
         operands_.clear();
     }
@@ -74,7 +75,9 @@ class ImageCollector : public QPDFObjectHandle::ParserCallbacks {
     void handleEOF() override {}
 
     const std::vector<Drawn> &drawn() const { return drawn_; }
+    const std::vector<Matrix> &inlineImages() const { return inline_; }
     int formsDrawn() const { return forms_; }
+    int formsWithImages() const { return formsWithImages_; }
 
   private:
     void Concat() {
@@ -98,8 +101,29 @@ class ImageCollector : public QPDFObjectHandle::ParserCallbacks {
         QPDFObjectHandle subtype = xobject.getDict().getKey("/Subtype");
         if (subtype.isName() && subtype.getName() == "/Image")
             drawn_.push_back({xobject, ctm_});
-        else if (subtype.isName() && subtype.getName() == "/Form")
+        else if (subtype.isName() && subtype.getName() == "/Form") {
             ++forms_;
+            if (HoldsImage(xobject))
+                ++formsWithImages_;
+        }
+    }
+
+    // Whether a form's own resources name an image: the scan may be drawn there.
+    static bool HoldsImage(QPDFObjectHandle form) {
+        QPDFObjectHandle resources = form.getDict().getKey("/Resources");
+        QPDFObjectHandle xobjects =
+            resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle::newNull();
+        if (!xobjects.isDictionary())
+            return false;
+        for (auto item : xobjects.ditems()) {
+            QPDFObjectHandle xobject = item.second;
+            if (!xobject.isStream())
+                continue;
+            QPDFObjectHandle subtype = xobject.getDict().getKey("/Subtype");
+            if (subtype.isName() && subtype.getName() == "/Image")
+                return true;
+        }
+        return false;
     }
 
     QPDFObjectHandle xobjects_;
@@ -107,8 +131,9 @@ class ImageCollector : public QPDFObjectHandle::ParserCallbacks {
     Matrix ctm_{1, 0, 0, 1, 0, 0};
     std::vector<Matrix> stack_;
     std::vector<Drawn> drawn_;
+    std::vector<Matrix> inline_;
     int forms_ = 0;
-    int inlineImages_ = 0;
+    int formsWithImages_ = 0;
 };
 
 bool IsStream(QPDFObjectHandle dict, const char *key) {
@@ -138,25 +163,49 @@ ScanSearch FindScannedImage(QPDFPageObjectHelper &page) {
         return search;
     }
 
-    std::vector<const Drawn *> covering;
-    for (const Drawn &drawn : collector.drawn()) {
-        Box bounds = BoundsOf(drawn.placement);
+    auto coveredBy = [&](const Matrix &placement) {
+        Box bounds = BoundsOf(placement);
         Box overlap{std::max(bounds.x0, pageBox.x0), std::max(bounds.y0, pageBox.y0),
                     std::min(bounds.x1, pageBox.x1), std::min(bounds.y1, pageBox.y1)};
-        if (overlap.Area() >= kCoverage * pageBox.Area())
+        return overlap.Area();
+    };
+    std::vector<const Drawn *> covering;
+    double imagesArea = 0;
+    for (const Drawn &drawn : collector.drawn()) {
+        const double area = coveredBy(drawn.placement);
+        imagesArea += area;
+        if (area >= kCoverage * pageBox.Area())
             covering.push_back(&drawn);
     }
+    bool inlineCovers = false;
+    for (const Matrix &placement : collector.inlineImages()) {
+        const double area = coveredBy(placement);
+        imagesArea += area;
+        inlineCovers = inlineCovers || area >= kCoverage * pageBox.Area();
+    }
     if (covering.empty()) {
-        if (collector.drawn().size() > 1)
-            search.note = "the page's images each cover only part of it (a scan split into "
-                          "strips, or no scan); copied unchanged";
-        else if (collector.formsDrawn() > 0 && collector.drawn().empty())
-            search.note = "the page's content lies in form XObjects; copied unchanged";
-        else
-            search.note = "no image covers the page; copied unchanged";
+        search.holdsScan = true;
+        if (inlineCovers)
+            search.note = "the page's scan is an inline image, which is not supported; copied "
+                          "unchanged";
+        else if (imagesArea >= kCoverage * pageBox.Area())
+            search.note = "the page's scan is split into strips (several images, each over part "
+                          "of it), which is not supported; copied unchanged";
+        else if (collector.formsWithImages() > 0)
+            search.note = "the page's images lie in form XObjects, which are not supported; "
+                          "copied unchanged";
+        else {
+            search.holdsScan = false;
+            search.note = collector.drawn().empty() && collector.inlineImages().empty()
+                              ? "no image covers the page (it has none: text or vector art); "
+                                "copied unchanged"
+                              : "no image covers the page (only smaller pictures); copied "
+                                "unchanged";
+        }
         return search;
     }
     if (covering.size() > 1) {
+        search.holdsScan = true;
         search.note = "several images cover the page (a layered, mixed-raster page); copied "
                       "unchanged";
         return search;
@@ -164,6 +213,7 @@ ScanSearch FindScannedImage(QPDFPageObjectHelper &page) {
     Drawn scan = *covering.front();
     QPDFObjectHandle dict = scan.image.getDict();
     if (IsStream(dict, "/SMask") || IsStream(dict, "/Mask")) {
+        search.holdsScan = true;
         search.note = "the page's image is layered with a mask (a mixed-raster page); copied "
                       "unchanged";
         return search;

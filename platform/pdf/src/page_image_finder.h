@@ -25,6 +25,10 @@ struct ScanSearch {
     bool found = false;
     PlacedImage scan;
     std::string note; // why the page has no scan to clean, when not found
+    // When not found: the page is a scan all the same (split into strips, layered, under a
+    // mask, an inline image, inside a form), which is not cleaned, as against a page that
+    // holds no scan at all (text, vector art, small pictures).
+    bool holdsScan = false;
 };
 
 // Finds the page's scan. Throws what qpdf throws on a broken content stream.

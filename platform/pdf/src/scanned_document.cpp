@@ -1,9 +1,11 @@
 // The scanned document; see scanned_document.h.
+#include <algorithm>
 #include "scanned_document.h"
 
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
@@ -27,9 +29,20 @@ struct ScannedDocument::State {
     std::string bytes;
     QPDF qpdf;
     std::vector<QPDFPageObjectHelper> pages;
-    std::vector<QPDFObjectHandle> scans;           // per page, the image found (null when none)
-    std::vector<std::array<double, 6>> placements; // per page, where the scan is drawn
-    std::map<QPDFObjGen, uint32_t> owners; // an image drawn on several pages: its first page
+    std::vector<QPDFObjectHandle> scans;             // per page, the image found (null when none)
+    std::vector<std::array<double, 6>> placements;   // per page, where the scan is drawn
+    std::vector<std::optional<ScanSearch>> searches; // per page, once looked for
+    // Per image, the pages whose resources name it, in page order (made when first needed).
+    std::optional<std::map<QPDFObjGen, std::vector<uint32_t>>> users;
+    // Colour kept: per owner page, the pages read so far that draw its image, and the white
+    // stencil made for it, which those pages get too.
+    std::map<uint32_t, std::vector<uint32_t>> sharers;
+    struct Stencil {
+        std::vector<uint8_t> group4;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+    std::map<uint32_t, Stencil> stencils;
 };
 
 namespace {
@@ -67,7 +80,55 @@ Load(const std::function<void(ScannedDocument::State &)> &process, std::string &
     }
     state->scans.resize(state->pages.size());
     state->placements.resize(state->pages.size());
+    state->searches.resize(state->pages.size());
     return state;
+}
+
+const ScanSearch &SearchOf(ScannedDocument::State &state, uint32_t page) {
+    std::optional<ScanSearch> &search = state.searches[page];
+    if (!search)
+        search = FindScannedImage(state.pages[page]);
+    return *search;
+}
+
+// The page that cleans an image several pages draw: the first, in page order, whose scan
+// it is. Decided from the document alone, so every run (and every order in which workers
+// reach the pages) gives the same answer.
+uint32_t OwnerOf(ScannedDocument::State &state, QPDFObjGen image, uint32_t page) {
+    if (!state.users) {
+        std::map<QPDFObjGen, std::vector<uint32_t>> all;
+        for (uint32_t p = 0; p < state.pages.size(); ++p) {
+            QPDFObjectHandle resources = state.pages[p].getAttribute("/Resources", false);
+            QPDFObjectHandle xobjects = resources.isDictionary() ? resources.getKey("/XObject")
+                                                                 : QPDFObjectHandle::newNull();
+            if (!xobjects.isDictionary())
+                continue;
+            for (auto item : xobjects.ditems()) {
+                QPDFObjectHandle xobject = item.second;
+                if (!xobject.isStream())
+                    continue;
+                std::vector<uint32_t> &users = all[xobject.getObjGen()];
+                if (users.empty() || users.back() != p)
+                    users.push_back(p);
+            }
+        }
+        state.users = std::move(all);
+    }
+    auto users = state.users->find(image);
+    if (users == state.users->end())
+        return page;
+    for (uint32_t other : users->second) {
+        if (other >= page)
+            break;
+        try {
+            const ScanSearch &search = SearchOf(state, other);
+            if (search.found && search.scan.image.getObjGen() == image)
+                return other;
+        } catch (const std::exception &) {
+            // That page's content is broken: it fails on its own and owns nothing.
+        }
+    }
+    return page;
 }
 
 } // namespace
@@ -98,7 +159,8 @@ uint32_t ScannedDocument::PageCount() const {
     return static_cast<uint32_t>(state_->pages.size());
 }
 
-bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, std::string &error) {
+bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, std::string &error,
+                               bool evenShared) {
     scan = PageScan{};
     if (page >= state_->pages.size()) {
         error = "no such page";
@@ -110,19 +172,16 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
         std::lock_guard<std::mutex> lock(state_->mutex);
         try {
             QPDFPageObjectHelper &helper = state_->pages[page];
-            ScanSearch search = FindScannedImage(helper);
+            const ScanSearch &search = SearchOf(*state_, page);
             if (!search.found) {
                 scan.note = search.note;
+                scan.unreadable = search.holdsScan;
                 return true;
             }
             placed = search.scan;
-            auto [owner, fresh] = state_->owners.emplace(placed.image.getObjGen(), page);
-            // A page read again (a viewer going back to it) is still the image's owner.
-            if (!fresh && owner->second != page) {
-                scan.note = "its image is page " + std::to_string(owner->second + 1) +
-                            "'s too, and is cleaned there";
-                return true;
-            }
+            const uint32_t owner = OwnerOf(*state_, placed.image.getObjGen(), page);
+            if (owner != page)
+                scan.sameAsPage = owner;
             std::string reason;
             bool damaged = false;
             if (!DescribeImage(placed.image, helper.getAttribute("/Resources", false),
@@ -132,6 +191,28 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
                     return false;
                 }
                 scan.note = reason + "; copied unchanged";
+                scan.unreadable = true;
+                return true;
+            }
+            scan.encoding = description.encoding;
+            if (owner != page && !evenShared) {
+                scan.note = "its image is page " + std::to_string(owner + 1) +
+                            "'s too, and is cleaned there";
+                if (placed.placedWidth > 0 && placed.placedHeight > 0) {
+                    scan.xDpi = description.width * 72.0 / placed.placedWidth;
+                    scan.yDpi = description.height * 72.0 / placed.placedHeight;
+                }
+                state_->placements[page] = placed.matrix;
+                // A page read again (a viewer turning back to it) is one sharer still, with
+                // one stencil.
+                std::vector<uint32_t> &sharers = state_->sharers[owner];
+                if (std::find(sharers.begin(), sharers.end(), page) != sharers.end())
+                    return true;
+                sharers.push_back(page);
+                auto stencil = state_->stencils.find(owner);
+                if (stencil != state_->stencils.end())
+                    AddWhiteStencil(state_->qpdf, helper, placed.matrix, stencil->second.group4,
+                                    stencil->second.width, stencil->second.height);
                 return true;
             }
         } catch (const std::exception &e) {
@@ -141,7 +222,7 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
     }
     std::string reason;
     if (!DecodeImage(description, image, reason)) {
-        // The codec refused the data of an image it supports: the stream is damaged, and a
+        // The codec refused the data of an image it supports, or met damage on the way: a
         // copy of the page as it is would not be a cleaned document.
         error = "its image cannot be decoded (" + reason + ")";
         image.Clear();
@@ -154,6 +235,8 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
         image.SetXDPI(static_cast<int32_t>(scan.xDpi + 0.5));
         image.SetYDPI(static_cast<int32_t>(scan.yDpi + 0.5));
     }
+    if (scan.sameAsPage)
+        return true; // looked at only: its owner page cleans it
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->scans[page] = placed.image;
     state_->placements[page] = placed.matrix;
@@ -190,6 +273,12 @@ bool ScannedDocument::WhitenRegion(uint32_t page, const CxImage &region, std::st
     try {
         AddWhiteStencil(state_->qpdf, state_->pages[page], state_->placements[page], group4,
                         region.GetWidth(), region.GetHeight());
+        // Pages that draw the same image show the same bands: they get the stencil too,
+        // now or when they are read.
+        for (uint32_t sharer : state_->sharers[page])
+            AddWhiteStencil(state_->qpdf, state_->pages[sharer], state_->placements[sharer], group4,
+                            region.GetWidth(), region.GetHeight());
+        state_->stencils[page] = {group4, region.GetWidth(), region.GetHeight()};
     } catch (const std::exception &e) {
         error = std::string("the page's white stencil cannot be added: ") + e.what();
         return false;
