@@ -1,7 +1,7 @@
 // The scanned document; see scanned_document.h.
-#include <algorithm>
 #include "scanned_document.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
