@@ -1,9 +1,11 @@
 // The page pipeline's part of a page's entry in the JSON report: per edge how far the
 // bands reached (the white band the peeling left, the deepest pixel the finishing took),
-// the dark pixels each step removed, and the guards' verdicts: `flagged` (true when either
-// guard flagged the page), `flagged_edges` (the content guard's), `flags` (which guards:
-// "bands", "ink"), `ink_flagged`, and for a grey or colour page `ink` (the runs of ink
-// the reference and the cleaned page hold in the page's middle).
+// the dark pixels each step removed, and the guards' verdicts: `flagged` (true when a guard
+// flagged the page), `flagged_edges` (the content guard's), `flags` (which guards:
+// "bands", "ink", "sheet"), `ink_flagged`, and for a grey or colour page `ink` (the runs of
+// ink the reference and the cleaned page hold in the page's middle); with the sheet steps,
+// `sheet` (whether one smaller than the scan was found, and its outline) and `content` (the
+// box of what the page kept).
 #ifndef TRIMORA_CLI_PIPELINE_FINDINGS_JSON_H
 #define TRIMORA_CLI_PIPELINE_FINDINGS_JSON_H
 

@@ -1,0 +1,162 @@
+// Cleaning the margins; see margins.h.
+#include "margins.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pix_bridge.h"
+
+namespace cleaning {
+
+namespace {
+
+// Letters: things at least this tall (smaller ones are dots and dust) and no larger than
+// this share of the page; a page with fewer of them holds no text to learn from, and its
+// margins are left alone.
+constexpr int kShortestLetter = 4;
+constexpr int kLetterShareOfPage = 20;
+constexpr size_t kFewestLetters = 20;
+// Specks: no wider and no taller than this share of a letter's height.
+constexpr int kSpeckShare = 4; // a quarter
+// Stray lines: no thicker than a sixth of a letter's height, at least 3 letters long.
+constexpr int kLineThinShare = 6;
+constexpr int kLineLetters = 3;
+// Blocks: letters and larger things merged over 3 letter heights along a line and 1.5
+// between lines; a block holds at least the area of a short word (6 letter heights
+// squared). Specks and lines within a block are the text's own (dots, rules, dashes).
+constexpr int kBlockArea = 6;
+
+struct Part {
+    l_int32 x, y, w, h;
+};
+
+enum class Kind { Speck, Line, Content };
+
+Kind KindOf(const Part &p, int letter) {
+    const int thick = std::min(p.w, p.h), length = std::max(p.w, p.h);
+    if (length * kSpeckShare < letter)
+        return Kind::Speck;
+    if (thick * kLineThinShare <= std::max(letter, kLineThinShare) &&
+        length >= kLineLetters * letter)
+        return Kind::Line;
+    return Kind::Content;
+}
+
+int LetterHeightOfParts(const std::vector<Part> &parts, int width, int height) {
+    std::vector<int> heights;
+    for (const Part &p : parts)
+        if (p.h >= kShortestLetter && p.h * kLetterShareOfPage <= height &&
+            p.w * kLetterShareOfPage <= width && p.w >= 2)
+            heights.push_back(p.h);
+    if (heights.size() < kFewestLetters)
+        return 0;
+    auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+    std::nth_element(heights.begin(), middle, heights.end());
+    return *middle;
+}
+
+} // namespace
+
+int LetterHeight(BOXA *boxes, int width, int height) {
+    const int count = boxaGetCount(boxes);
+    std::vector<Part> parts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Part &p = parts[static_cast<size_t>(i)];
+        boxaGetBoxGeometry(boxes, i, &p.x, &p.y, &p.w, &p.h);
+    }
+    return LetterHeightOfParts(parts, width, height);
+}
+
+bool ShapedLikeContent(int w, int h, int letter) {
+    return KindOf(Part{0, 0, w, h}, letter) == Kind::Content;
+}
+
+MarginsOutcome CleanMargins(PIX *cleaned) {
+    MarginsOutcome outcome;
+    const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
+    PIXA *pieces = nullptr;
+    BOXA *boxes = pixConnComp(cleaned, &pieces, 8);
+    if (!boxes || !pieces) {
+        boxaDestroy(&boxes);
+        pixaDestroy(&pieces);
+        outcome.failed = true;
+        return outcome;
+    }
+    const int count = boxaGetCount(boxes);
+    std::vector<Part> parts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Part &p = parts[static_cast<size_t>(i)];
+        boxaGetBoxGeometry(boxes, i, &p.x, &p.y, &p.w, &p.h);
+    }
+    const int letter = LetterHeightOfParts(parts, width, height);
+    outcome.letterHeight = letter;
+    if (letter == 0) {
+        boxaDestroy(&boxes);
+        pixaDestroy(&pieces);
+        return outcome;
+    }
+    // The blocks, on a map a cell of which is about half a letter high.
+    int cell = 1;
+    while (cell < 16 && 4 * cell <= letter)
+        cell *= 2;
+    const int mapWidth = (width + cell - 1) / cell, mapHeight = (height + cell - 1) / cell;
+    PixPtr map(pixCreate(mapWidth, mapHeight, 1));
+    std::vector<Kind> kinds(static_cast<size_t>(count));
+    bool anyJunk = false;
+    for (int i = 0; map && i < count; ++i) {
+        const Part &p = parts[static_cast<size_t>(i)];
+        kinds[static_cast<size_t>(i)] = KindOf(p, letter);
+        if (kinds[static_cast<size_t>(i)] != Kind::Content) {
+            anyJunk = true;
+            continue;
+        }
+        const int x0 = p.x / cell, y0 = p.y / cell;
+        pixRasterop(map.get(), x0, y0, (p.x + p.w - 1) / cell - x0 + 1,
+                    (p.y + p.h - 1) / cell - y0 + 1, PIX_SET, nullptr, 0, 0);
+    }
+    const int along = (3 * letter) / cell | 1, across = (3 * letter) / (2 * cell) | 1;
+    PixPtr merged(map && anyJunk ? pixCloseSafeBrick(nullptr, map.get(), along, across) : nullptr);
+    PixPtr blocks(merged ? pixCreateTemplate(merged.get()) : nullptr);
+    if (blocks) {
+        PIXA *areas = nullptr;
+        BOXA *found = pixConnComp(merged.get(), &areas, 8);
+        const long smallest = static_cast<long>(kBlockArea) * letter * letter / (cell * cell);
+        for (int i = 0; found && areas && i < boxaGetCount(found); ++i) {
+            l_int32 x = 0, y = 0, w = 0, h = 0;
+            boxaGetBoxGeometry(found, i, &x, &y, &w, &h);
+            PixPtr area(pixaGetPix(areas, i, L_CLONE));
+            l_int32 pixels = 0;
+            if (area && pixCountPixels(area.get(), &pixels, nullptr) == 0 && pixels >= smallest)
+                pixRasterop(blocks.get(), x, y, w, h, PIX_PAINT, area.get(), 0, 0);
+        }
+        boxaDestroy(&found);
+        pixaDestroy(&areas);
+    }
+    if (anyJunk && !blocks) {
+        boxaDestroy(&boxes);
+        pixaDestroy(&pieces);
+        outcome.failed = true;
+        return outcome;
+    }
+    for (int i = 0; anyJunk && i < count; ++i) {
+        if (kinds[static_cast<size_t>(i)] == Kind::Content)
+            continue;
+        const Part &p = parts[static_cast<size_t>(i)];
+        const int x0 = p.x / cell, y0 = p.y / cell;
+        const int x1 = (p.x + p.w - 1) / cell, y1 = (p.y + p.h - 1) / cell;
+        if (DarkPixelCountIn(blocks.get(), x0, y0, x1 - x0 + 1, y1 - y0 + 1) != 0)
+            continue; // within a block: the text's own dot, rule or dash
+        PixPtr piece(pixaGetPix(pieces, i, L_CLONE));
+        if (!piece)
+            continue;
+        l_int32 pixels = 0;
+        pixCountPixels(piece.get(), &pixels, nullptr);
+        pixRasterop(cleaned, p.x, p.y, p.w, p.h, PIX_DST & PIX_NOT(PIX_SRC), piece.get(), 0, 0);
+        outcome.removed += static_cast<uint64_t>(pixels);
+    }
+    boxaDestroy(&boxes);
+    pixaDestroy(&pieces);
+    return outcome;
+}
+
+} // namespace cleaning
