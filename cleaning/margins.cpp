@@ -18,12 +18,14 @@ constexpr int kLetterShareOfPage = 20;
 constexpr size_t kFewestLetters = 20;
 // Specks: no wider and no taller than this share of a letter's height.
 constexpr int kSpeckShare = 4; // a quarter
-// Stray lines: no thicker than a sixth of a letter's height, at least 3 letters long.
-constexpr int kLineThinShare = 6;
+// Stray lines: no thicker than a quarter of a letter's height (2 pixels at least), at least
+// 3 letters long.
+constexpr int kLineThinShare = 4;
 constexpr int kLineLetters = 3;
 // Blocks: letters and larger things merged over 3 letter heights along a line and 1.5
 // between lines; a block holds at least the area of a short word (6 letter heights
-// squared). Specks and lines within a block are the text's own (dots, rules, dashes).
+// squared). Specks and lines within a letter's height of a block are the text's own (dots,
+// rules, dashes).
 constexpr int kBlockArea = 6;
 
 struct Part {
@@ -36,7 +38,7 @@ Kind KindOf(const Part &p, int letter) {
     const int thick = std::min(p.w, p.h), length = std::max(p.w, p.h);
     if (length * kSpeckShare < letter)
         return Kind::Speck;
-    if (thick * kLineThinShare <= std::max(letter, kLineThinShare) &&
+    if (thick * kLineThinShare <= std::max(letter, 2 * kLineThinShare) &&
         length >= kLineLetters * letter)
         return Kind::Line;
     return Kind::Content;
@@ -131,6 +133,11 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
         }
         boxaDestroy(&found);
         pixaDestroy(&areas);
+    }
+    // A rule under a heading, a line's dots and dashes: within a letter's height of a block.
+    if (blocks) {
+        const int near = 2 * ((letter + cell - 1) / cell + 1) + 1;
+        blocks.reset(pixDilateBrick(nullptr, blocks.get(), near, near));
     }
     if (anyJunk && !blocks) {
         boxaDestroy(&boxes);

@@ -26,6 +26,7 @@ constexpr float kPaperRank = 0.9f;
 constexpr float kPaperShare = 0.8f;
 constexpr int kStepReach = 50;
 constexpr float kGroundShare = 0.4f;
+constexpr float kSolidGroundShare = 0.15f;
 // A bright region as large as this share of the largest is a page too (a spread).
 constexpr float kSecondPageShare = 0.5f;
 // Regions smaller than this share of the overview are never a sheet; a sheet this close to
@@ -72,7 +73,7 @@ PixPtr MaskToPage(PIX *map, int width, int height, int factor) {
 }
 
 // The sheet on the overview (1 = sheet), or null when it is the whole scan or none is clear.
-PixPtr FindSheetMap(PIX *grey) {
+PixPtr FindSheetMap(PIX *grey, bool fromDark) {
     const int w = pixGetWidth(grey), h = pixGetHeight(grey);
     const int side = std::max(3, (std::max(w, h) * kCloseShare / 1000) | 1);
     PixPtr closed(pixCloseGray(grey, side, side));
@@ -89,7 +90,11 @@ PixPtr FindSheetMap(PIX *grey) {
     PixPtr paper(brightest ? pixCreate(w, h, 1) : nullptr);
     if (!paper)
         return nullptr;
-    const float floor = kGroundShare * static_cast<float>(paperLevel);
+    // A 1-bit page has lost its paper's shades: only a nearly solid surround is ground there,
+    // never a dense picture or a block of bold print.
+    const float floor =
+        (fromDark ? kSolidGroundShare : kGroundShare) * static_cast<float>(paperLevel);
+    const float share = fromDark ? 0.0f : kPaperShare;
     const int closedWords = pixGetWpl(closed.get()), paperWords = pixGetWpl(paper.get());
     for (int y = 0; y < h; ++y) {
         const l_uint32 *level = pixGetData(closed.get()) + static_cast<size_t>(y) * closedWords;
@@ -97,7 +102,7 @@ PixPtr FindSheetMap(PIX *grey) {
         l_uint32 *out = pixGetData(paper.get()) + static_cast<size_t>(y) * paperWords;
         for (int x = 0; x < w; ++x) {
             const auto value = static_cast<float>(GET_DATA_BYTE(level, x));
-            if (value >= floor && value >= kPaperShare * static_cast<float>(GET_DATA_BYTE(near, x)))
+            if (value >= floor && value >= share * static_cast<float>(GET_DATA_BYTE(near, x)))
                 SET_DATA_BIT(out, x);
         }
     }
@@ -228,7 +233,7 @@ bool LetterLike(int w, int h, int letter) {
 // The blocks of text that reach onto the sheet, on a map `cell` times smaller than the
 // page: the letter-like things merged over kBlockGap letter heights, those holding one
 // whose middle lies on the sheet.
-PixPtr AnchoredBlocks(PIX *cleaned, PIX *sheet, int &cell, int &letter) {
+PixPtr AnchoredBlocks(PIX *cleaned, PIX *sheet, int &cell, int &letter, int &lettersOnSheet) {
     const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
     BOXA *boxes = pixConnCompBB(cleaned, 8);
     if (!boxes)
@@ -254,8 +259,10 @@ PixPtr AnchoredBlocks(PIX *cleaned, PIX *sheet, int &cell, int &letter) {
         const int mw = (x + w - 1) / cell - x0 + 1, mh = (y + h - 1) / cell - y0 + 1;
         pixRasterop(blocks.get(), x0, y0, mw, mh, PIX_SET, nullptr, 0, 0);
         const int cx = x + w / 2, cy = y + h / 2;
-        if (GET_DATA_BIT(pixGetData(sheet) + static_cast<size_t>(cy) * words, cx))
+        if (GET_DATA_BIT(pixGetData(sheet) + static_cast<size_t>(cy) * words, cx)) {
             pixRasterop(seeds.get(), x0, y0, mw, mh, PIX_SET, nullptr, 0, 0);
+            ++lettersOnSheet;
+        }
     }
     boxaDestroy(&boxes);
     const int gap = static_cast<int>(kBlockGap * static_cast<float>(letter)) / cell | 1;
@@ -276,6 +283,7 @@ PageOverview OverviewOfGrey(PIX *grey) {
 
 PageOverview OverviewOfDark(PIX *dark) {
     PageOverview overview;
+    overview.fromDark = true;
     overview.factor = Factor(pixGetWidth(dark), pixGetHeight(dark));
     if (overview.factor == 1) {
         overview.grey.reset(pixConvert1To8(nullptr, dark, 255, 0));
@@ -290,7 +298,7 @@ SheetOutcome ClearOutsideSheet(const PageOverview &overview, PIX *cleaned) {
     if (!overview.grey)
         return outcome;
     const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
-    PixPtr map = FindSheetMap(overview.grey.get());
+    PixPtr map = FindSheetMap(overview.grey.get(), overview.fromDark);
     if (!map)
         return outcome;
     outcome.found = true;
@@ -317,8 +325,8 @@ SheetOutcome ClearOutsideSheet(const PageOverview &overview, PIX *cleaned) {
         outcome.failed = true;
         return outcome;
     }
-    int cell = 1, letter = 0;
-    PixPtr anchored = AnchoredBlocks(cleaned, outcome.sheet.get(), cell, letter);
+    int cell = 1, letter = 0, lettersOnSheet = 0, lettersOff = 0;
+    PixPtr anchored = AnchoredBlocks(cleaned, outcome.sheet.get(), cell, letter, lettersOnSheet);
     const int count = boxaGetCount(boxes);
     for (int i = 0; i < count; ++i) {
         l_int32 x = 0, y = 0, w = 0, h = 0;
@@ -351,13 +359,13 @@ SheetOutcome ClearOutsideSheet(const PageOverview &overview, PIX *cleaned) {
         }
         pixRasterop(junk.get(), x, y, w, h, PIX_PAINT, part.get(), 0, 0);
         outcome.removed += static_cast<uint64_t>(total);
+        lettersOff += letter > 0 && LetterLike(w, h, letter);
     }
     boxaDestroy(&boxes);
     pixaDestroy(&parts);
-    // A sheet holding less ink than what would go from around it is not believed: the
+    // A sheet holding fewer letters than would go from around it is not believed: the
     // overview may have taken a dark page for ground.
-    const uint64_t total = DarkPixelCount(cleaned);
-    if (outcome.removed > total - outcome.removed) {
+    if (lettersOff > lettersOnSheet) {
         outcome.removed = 0;
         outcome.flagged = true;
         return outcome;

@@ -12,8 +12,8 @@
 //  - in a piece of ground that does not run along half a side of the scan (a dark corner,
 //    a wedge, which may be a shadow on the page), text within a letter and a half of the
 //    sheet's text, step by step, stays.
-// When the outside would hold more ink than the sheet, the finding is not trusted: nothing
-// goes and the page is flagged.
+// When more letters would go from outside than the sheet holds, the finding is not
+// trusted: nothing goes and the page is flagged.
 #ifndef TRIMORA_CLEANING_SHEET_H
 #define TRIMORA_CLEANING_SHEET_H
 
@@ -31,6 +31,7 @@ namespace cleaning {
 struct PageOverview {
     PixPtr grey;
     int factor = 1;
+    bool fromDark = false; // made from a 1-bit page
 };
 
 // The overview of a grey page (8 bits), or of a 1-bit page (1 = dark) by its density.
