@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "pix_bridge.h"
-
 namespace cleaning {
 
 namespace {
@@ -27,6 +25,10 @@ constexpr int kLineLetters = 3;
 // squared). Specks and lines within a letter's height of a block are the text's own (dots,
 // rules, dashes).
 constexpr int kBlockArea = 6;
+// Pages of more pixels than these are judged on a copy halved or quartered by OR: letters
+// keep their shapes, and finding a page's thousands of pieces costs a quarter or a sixteenth.
+constexpr double kHalveAbove = 1.5e6;
+constexpr double kQuarterAbove = 6e6;
 
 struct Part {
     l_int32 x, y, w, h;
@@ -73,11 +75,26 @@ bool ShapedLikeContent(int w, int h, int letter) {
     return KindOf(Part{0, 0, w, h}, letter) == Kind::Content;
 }
 
+PixPtr ReducedForPieces(PIX *page, int &reduction) {
+    const double pixels = static_cast<double>(pixGetWidth(page)) * pixGetHeight(page);
+    reduction = pixels > kQuarterAbove ? 4 : pixels > kHalveAbove ? 2 : 1;
+    return PixPtr(reduction == 1
+                      ? pixClone(page)
+                      : pixReduceRankBinaryCascade(page, 1, reduction == 4 ? 1 : 0, 0, 0));
+}
+
 MarginsOutcome CleanMargins(PIX *cleaned) {
     MarginsOutcome outcome;
-    const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
+    int reduction = 1;
+    PixPtr reduced = ReducedForPieces(cleaned, reduction);
+    if (!reduced) {
+        outcome.failed = true;
+        return outcome;
+    }
+    PIX *page = reduced.get();
+    const int width = pixGetWidth(page), height = pixGetHeight(page);
     PIXA *pieces = nullptr;
-    BOXA *boxes = pixConnComp(cleaned, &pieces, 8);
+    BOXA *boxes = pixConnComp(page, &pieces, 8);
     if (!boxes || !pieces) {
         boxaDestroy(&boxes);
         pixaDestroy(&pieces);
@@ -91,7 +108,7 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
         boxaGetBoxGeometry(boxes, i, &p.x, &p.y, &p.w, &p.h);
     }
     const int letter = LetterHeightOfParts(parts, width, height);
-    outcome.letterHeight = letter;
+    outcome.letterHeight = letter * reduction;
     if (letter == 0) {
         boxaDestroy(&boxes);
         pixaDestroy(&pieces);
@@ -154,12 +171,15 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
         if (DarkPixelCountIn(blocks.get(), x0, y0, x1 - x0 + 1, y1 - y0 + 1) != 0)
             continue; // within a block: the text's own dot, rule or dash
         PixPtr piece(pixaGetPix(pieces, i, L_CLONE));
+        if (piece && reduction > 1)
+            piece.reset(pixExpandReplicate(piece.get(), reduction));
         if (!piece)
             continue;
-        l_int32 pixels = 0;
-        pixCountPixels(piece.get(), &pixels, nullptr);
-        pixRasterop(cleaned, p.x, p.y, p.w, p.h, PIX_DST & PIX_NOT(PIX_SRC), piece.get(), 0, 0);
-        outcome.removed += static_cast<uint64_t>(pixels);
+        const int x = p.x * reduction, y = p.y * reduction;
+        const int w = pixGetWidth(piece.get()), h = pixGetHeight(piece.get());
+        const uint64_t before = DarkPixelCountIn(cleaned, x, y, w, h);
+        pixRasterop(cleaned, x, y, w, h, PIX_DST & PIX_NOT(PIX_SRC), piece.get(), 0, 0);
+        outcome.removed += before - DarkPixelCountIn(cleaned, x, y, w, h);
     }
     boxaDestroy(&boxes);
     pixaDestroy(&pieces);

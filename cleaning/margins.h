@@ -12,6 +12,8 @@
 
 #include <leptonica/allheaders.h>
 
+#include "pix_bridge.h"
+
 namespace cleaning {
 
 struct MarginsOutcome {
@@ -26,6 +28,10 @@ MarginsOutcome CleanMargins(PIX *cleaned);
 // The typical height of the letters among the things boxed in `boxes` (a page's connected
 // pieces), 0 when there are too few to tell, on a page `width` by `height`.
 int LetterHeight(BOXA *boxes, int width, int height);
+
+// The page, or for a large page a copy halved or quartered by OR (`reduction` 1, 2 or 4),
+// on which its pieces are found.
+PixPtr ReducedForPieces(PIX *page, int &reduction);
 
 // Whether a thing of that size is neither a speck nor a stray line, given the letter height.
 bool ShapedLikeContent(int w, int h, int letter);

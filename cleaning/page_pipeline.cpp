@@ -20,7 +20,7 @@ bool OutOfMemory(std::string &error) {
 }
 
 // The sheet and its margins, after the border steps and their guard: what lies outside the
-// page's sheet and the junk in its margins go; the box of what stays is the content's.
+// page's sheet and the junk in its margins go.
 bool RunSheetSteps(PageOverview &overview, PIX *before, PIX *after, PageFindings &findings) {
     if (!overview.grey)
         overview = OverviewOfDark(before);
@@ -40,12 +40,6 @@ bool RunSheetSteps(PageOverview &overview, PIX *before, PIX *after, PageFindings
         sheet.found && !sheet.outline.empty()
             ? sheet.outline
             : std::vector<OutlinePoint>{{0, 0}, {width, 0}, {width, height}, {0, height}};
-    BOX *box = nullptr;
-    if (pixClipBoxToForeground(after, nullptr, nullptr, &box) == 0 && box != nullptr) {
-        boxGetGeometry(box, &findings.content.x, &findings.content.y, &findings.content.w,
-                       &findings.content.h);
-        boxDestroy(&box);
-    }
     return true;
 }
 
@@ -106,6 +100,12 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             // The statistics from the pictures at hand; a second look at the pixels
             // (MeasurePage) would cost as much as the finishing itself.
             const PerEdge<uint32_t> white = WhiteBands(after.get());
+            // The content's box: the page less its white frame.
+            if (findings.sheetRan && white[kTop] < page.GetHeight())
+                findings.content = {
+                    static_cast<int>(white[kLeft]), static_cast<int>(white[kTop]),
+                    static_cast<int>(page.GetWidth() - white[kLeft] - white[kRight]),
+                    static_cast<int>(page.GetHeight() - white[kTop] - white[kBottom])};
             statistics.blankTop = white[kTop];
             statistics.blankBottom = white[kBottom];
             statistics.blankLeft = white[kLeft];

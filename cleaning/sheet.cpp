@@ -50,6 +50,16 @@ int Factor(int width, int height) {
 // The page-sized mask of a map `factor` times smaller (nearest pixel; the far rows and
 // columns of a page not a multiple of it take the map's last).
 PixPtr MaskToPage(PIX *map, int width, int height, int factor) {
+    if ((factor & (factor - 1)) == 0) {
+        // Quickly: the map with its last row and column repeated once, blown up, cut to size.
+        PixPtr padded(pixAddRepeatedBorder(map, 0, 1, 0, 1));
+        PixPtr grown(padded ? pixExpandReplicate(padded.get(), factor) : nullptr);
+        BOX *box = grown ? boxCreate(0, 0, width, height) : nullptr;
+        PixPtr page(box ? pixClipRectangle(grown.get(), box, nullptr) : nullptr);
+        boxDestroy(&box);
+        if (page && pixGetWidth(page.get()) == width && pixGetHeight(page.get()) == height)
+            return page;
+    }
     PixPtr page(pixCreate(width, height, 1));
     if (!page)
         return nullptr;
@@ -235,7 +245,15 @@ bool LetterLike(int w, int h, int letter) {
 // whose middle lies on the sheet.
 PixPtr AnchoredBlocks(PIX *cleaned, PIX *sheet, int &cell, int &letter, int &lettersOnSheet) {
     const int width = pixGetWidth(cleaned), height = pixGetHeight(cleaned);
-    BOXA *boxes = pixConnCompBB(cleaned, 8);
+    int reduction = 1;
+    PixPtr reduced = ReducedForPieces(cleaned, reduction);
+    BOXA *found = reduced ? pixConnCompBB(reduced.get(), 8) : nullptr;
+    BOXA *boxes = found && reduction > 1
+                      ? boxaTransform(found, 0, 0, static_cast<l_float32>(reduction),
+                                      static_cast<l_float32>(reduction))
+                      : found;
+    if (boxes != found)
+        boxaDestroy(&found);
     if (!boxes)
         return nullptr;
     letter = LetterHeight(boxes, width, height);
@@ -258,7 +276,7 @@ PixPtr AnchoredBlocks(PIX *cleaned, PIX *sheet, int &cell, int &letter, int &let
         const int x0 = x / cell, y0 = y / cell;
         const int mw = (x + w - 1) / cell - x0 + 1, mh = (y + h - 1) / cell - y0 + 1;
         pixRasterop(blocks.get(), x0, y0, mw, mh, PIX_SET, nullptr, 0, 0);
-        const int cx = x + w / 2, cy = y + h / 2;
+        const int cx = std::min(width - 1, x + w / 2), cy = std::min(height - 1, y + h / 2);
         if (GET_DATA_BIT(pixGetData(sheet) + static_cast<size_t>(cy) * words, cx)) {
             pixRasterop(seeds.get(), x0, y0, mw, mh, PIX_SET, nullptr, 0, 0);
             ++lettersOnSheet;
@@ -284,12 +302,29 @@ PageOverview OverviewOfGrey(PIX *grey) {
 PageOverview OverviewOfDark(PIX *dark) {
     PageOverview overview;
     overview.fromDark = true;
-    overview.factor = Factor(pixGetWidth(dark), pixGetHeight(dark));
+    // A power of two: Leptonica shrinks 1-bit pages to grey by 2, 4, 8 and 16 with tables.
+    const int needed = Factor(pixGetWidth(dark), pixGetHeight(dark));
+    overview.factor = 1;
+    while (overview.factor < needed && overview.factor < 16)
+        overview.factor *= 2;
     if (overview.factor == 1) {
         overview.grey.reset(pixConvert1To8(nullptr, dark, 255, 0));
         return overview;
     }
-    overview.grey.reset(pixScaleToGray(dark, 1.0f / static_cast<float>(overview.factor)));
+    switch (overview.factor) {
+    case 2:
+        overview.grey.reset(pixScaleToGray2(dark));
+        break;
+    case 4:
+        overview.grey.reset(pixScaleToGray4(dark));
+        break;
+    case 8:
+        overview.grey.reset(pixScaleToGray8(dark));
+        break;
+    default:
+        overview.grey.reset(pixScaleToGray16(dark));
+        break;
+    }
     return overview;
 }
 
