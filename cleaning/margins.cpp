@@ -20,6 +20,23 @@ constexpr int kSpeckShare = 4; // a quarter
 // 3 letters long.
 constexpr int kLineThinShare = 4;
 constexpr int kLineLetters = 3;
+// Stripes broken into short pieces (a page stack's edge, a sheet's rim in a shadow's grain):
+// thin pieces, at least twice as long as thick, whose gaps along one direction are under
+// half a letter, lined up into a line at least kLineLetters letters long and no wider than
+// half a letter.
+constexpr int kStripeGapShare = 2;
+// Grain: a cluster of pieces at least this many times as many of which are smaller than
+// half a letter as are letter-sized is no block of text or picture (the grain of a shadow,
+// show-through); its small pieces go like specks.
+constexpr int kGrainPerLetter = 3;
+// A strip of the next or the facing page's text cut by the scan's edge: a cluster narrower
+// than kStripLetters letters, holding at least kStripLines lines of text one above the
+// other, whose far side lies within kStripReach letters of the page's left or right edge.
+// A page number, a note in the margin (a line or two) and text set along the edge (one
+// unbroken run of letters) are not such a strip.
+constexpr int kStripLetters = 3;
+constexpr int kStripLines = 3;
+constexpr int kStripReach = 2;
 // Blocks: letters and larger things merged over 3 letter heights along a line and 1.5
 // between lines; a block holds at least the area of a short word (6 letter heights
 // squared). Specks and lines within a letter's height of a block are the text's own (dots,
@@ -44,6 +61,70 @@ Kind KindOf(const Part &p, int letter) {
         length >= kLineLetters * letter)
         return Kind::Line;
     return Kind::Content;
+}
+
+bool Small(const Part &p, int letter) {
+    return 2 * std::max(p.w, p.h) < letter;
+}
+
+// Pieces of `kinds` that line up into a stripe along one direction become lines.
+void MarkBrokenStripes(const std::vector<Part> &parts, std::vector<Kind> &kinds, int letter,
+                       int width, int height, bool upright) {
+    PixPtr map(pixCreate(width, height, 1));
+    if (!map)
+        return;
+    const int thin = std::max(letter, 2 * kLineThinShare);
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part &p = parts[i];
+        const int along = upright ? p.h : p.w, across = upright ? p.w : p.h;
+        if (kinds[i] != Kind::Content || across * kLineThinShare > thin || along < 2 * across)
+            continue;
+        candidates.push_back(i);
+        pixRasterop(map.get(), p.x, p.y, p.w, p.h, PIX_SET, nullptr, 0, 0);
+    }
+    if (candidates.size() < 2)
+        return;
+    const int gap = std::max(3, letter / kStripeGapShare) | 1;
+    PixPtr closed(upright ? pixCloseSafeBrick(nullptr, map.get(), 1, gap)
+                          : pixCloseSafeBrick(nullptr, map.get(), gap, 1));
+    PIXA *runs = nullptr;
+    BOXA *boxes = closed ? pixConnComp(closed.get(), &runs, 8) : nullptr;
+    PixPtr stripes(boxes && runs ? pixCreateTemplate(map.get()) : nullptr);
+    for (int i = 0; stripes && i < boxaGetCount(boxes); ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+        const int along = upright ? h : w, across = upright ? w : h;
+        if (along < kLineLetters * letter || 2 * across > std::max(letter, 4))
+            continue;
+        PixPtr run(pixaGetPix(runs, i, L_CLONE));
+        if (run)
+            pixRasterop(stripes.get(), x, y, w, h, PIX_PAINT, run.get(), 0, 0);
+    }
+    boxaDestroy(&boxes);
+    pixaDestroy(&runs);
+    if (!stripes)
+        return;
+    const int words = pixGetWpl(stripes.get());
+    for (size_t i : candidates) {
+        const Part &p = parts[i];
+        const l_uint32 *line =
+            pixGetData(stripes.get()) + static_cast<size_t>(p.y + p.h / 2) * words;
+        if (GET_DATA_BIT(line, p.x + p.w / 2))
+            kinds[i] = Kind::Line;
+    }
+}
+
+// The runs of rows of `map` in the box that hold something, apart from each other.
+int LinesIn(PIX *map, int x, int y, int w, int h) {
+    int lines = 0;
+    bool previous = false;
+    for (int row = y; row < y + h; ++row) {
+        const bool any = DarkPixelCountIn(map, x, row, w, 1) != 0;
+        lines += any && !previous;
+        previous = any;
+    }
+    return lines;
 }
 
 int LetterHeightOfParts(const std::vector<Part> &parts, int width, int height) {
@@ -121,32 +202,81 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
     const int mapWidth = (width + cell - 1) / cell, mapHeight = (height + cell - 1) / cell;
     PixPtr map(pixCreate(mapWidth, mapHeight, 1));
     std::vector<Kind> kinds(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        kinds[static_cast<size_t>(i)] = KindOf(parts[static_cast<size_t>(i)], letter);
+    MarkBrokenStripes(parts, kinds, letter, width, height, true);
+    MarkBrokenStripes(parts, kinds, letter, width, height, false);
     bool anyJunk = false;
     for (int i = 0; map && i < count; ++i) {
         const Part &p = parts[static_cast<size_t>(i)];
-        kinds[static_cast<size_t>(i)] = KindOf(p, letter);
         if (kinds[static_cast<size_t>(i)] != Kind::Content) {
             anyJunk = true;
             continue;
         }
+        anyJunk = anyJunk || Small(p, letter);
         const int x0 = p.x / cell, y0 = p.y / cell;
         pixRasterop(map.get(), x0, y0, (p.x + p.w - 1) / cell - x0 + 1,
                     (p.y + p.h - 1) / cell - y0 + 1, PIX_SET, nullptr, 0, 0);
     }
     const int along = (3 * letter) / cell | 1, across = (3 * letter) / (2 * cell) | 1;
-    PixPtr merged(map && anyJunk ? pixCloseSafeBrick(nullptr, map.get(), along, across) : nullptr);
+    PixPtr merged(map ? pixCloseSafeBrick(nullptr, map.get(), along, across) : nullptr);
     PixPtr blocks(merged ? pixCreateTemplate(merged.get()) : nullptr);
     if (blocks) {
         PIXA *areas = nullptr;
         BOXA *found = pixConnComp(merged.get(), &areas, 8);
+        const int areaCount = found && areas ? boxaGetCount(found) : 0;
+        // Per cluster, its small pieces and its letter-sized and larger ones: a cluster of
+        // grain is no block.
+        std::vector<int> small(static_cast<size_t>(areaCount), 0),
+            large(static_cast<size_t>(areaCount), 0);
+        PixPtr labels(areaCount > 0 ? pixConnCompTransform(merged.get(), 8, 32) : nullptr);
+        std::vector<l_uint32> label(static_cast<size_t>(count), 0);
+        if (labels) {
+            const int labelWords = pixGetWpl(labels.get());
+            for (int i = 0; i < count; ++i) {
+                const Part &p = parts[static_cast<size_t>(i)];
+                if (kinds[static_cast<size_t>(i)] != Kind::Content)
+                    continue;
+                const l_uint32 *line =
+                    pixGetData(labels.get()) + static_cast<size_t>(p.y / cell) * labelWords;
+                const l_uint32 at = line[p.x / cell];
+                label[static_cast<size_t>(i)] = at;
+                if (at == 0 || at > static_cast<l_uint32>(areaCount))
+                    continue;
+                ++(Small(p, letter) ? small : large)[at - 1];
+            }
+        }
         const long smallest = static_cast<long>(kBlockArea) * letter * letter / (cell * cell);
-        for (int i = 0; found && areas && i < boxaGetCount(found); ++i) {
+        std::vector<bool> grain(static_cast<size_t>(areaCount), false),
+            strip(static_cast<size_t>(areaCount), false);
+        for (int i = 0; i < areaCount; ++i) {
+            const auto k = static_cast<size_t>(i);
+            grain[k] = labels && small[k] > 0 && small[k] >= kGrainPerLetter * large[k];
+            if (grain[k])
+                continue;
             l_int32 x = 0, y = 0, w = 0, h = 0;
             boxaGetBoxGeometry(found, i, &x, &y, &w, &h);
+            const int reach = kStripReach * letter;
+            strip[k] = labels && w * cell < kStripLetters * letter &&
+                       (x * cell <= reach || (x + w) * cell >= width - reach) &&
+                       LinesIn(map.get(), x, y, w, h) >= kStripLines;
+            if (strip[k])
+                continue;
             PixPtr area(pixaGetPix(areas, i, L_CLONE));
             l_int32 pixels = 0;
             if (area && pixCountPixels(area.get(), &pixels, nullptr) == 0 && pixels >= smallest)
                 pixRasterop(blocks.get(), x, y, w, h, PIX_PAINT, area.get(), 0, 0);
+        }
+        for (int i = 0; i < count; ++i) {
+            const l_uint32 at = label[static_cast<size_t>(i)];
+            if (at == 0 || at > static_cast<l_uint32>(areaCount))
+                continue;
+            if (strip[at - 1]) {
+                kinds[static_cast<size_t>(i)] = Kind::Line;
+                anyJunk = true;
+            } else if (grain[at - 1] && Small(parts[static_cast<size_t>(i)], letter)) {
+                kinds[static_cast<size_t>(i)] = Kind::Speck;
+            }
         }
         boxaDestroy(&found);
         pixaDestroy(&areas);

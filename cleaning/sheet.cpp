@@ -95,24 +95,27 @@ PixPtr FindSheetMap(PIX *grey, bool fromDark) {
     // light, a curved page, vignetting) changes slowly and stays paper, while the ground,
     // a cover's edge and a facing page in the gutter's shadow begin with a step. What is
     // far darker than the page's paper is ground wherever it lies.
-    const int reach = std::max(3, (std::max(w, h) * kStepReach / 1000) | 1);
-    PixPtr brightest(pixDilateGray(closed.get(), reach, reach));
-    PixPtr paper(brightest ? pixCreate(w, h, 1) : nullptr);
-    if (!paper)
-        return nullptr;
     // A 1-bit page has lost its paper's shades: only a nearly solid surround is ground there,
-    // never a dense picture or a block of bold print.
+    // never a dense picture or a block of bold print, and the brightest paper near a point
+    // does not matter.
     const float floor =
         (fromDark ? kSolidGroundShare : kGroundShare) * static_cast<float>(paperLevel);
-    const float share = fromDark ? 0.0f : kPaperShare;
+    const int reach = std::max(3, (std::max(w, h) * kStepReach / 1000) | 1);
+    PixPtr brightest(fromDark ? nullptr : pixDilateGray(closed.get(), reach, reach));
+    PixPtr paper(brightest || fromDark ? pixCreate(w, h, 1) : nullptr);
+    if (!paper)
+        return nullptr;
     const int closedWords = pixGetWpl(closed.get()), paperWords = pixGetWpl(paper.get());
     for (int y = 0; y < h; ++y) {
         const l_uint32 *level = pixGetData(closed.get()) + static_cast<size_t>(y) * closedWords;
-        const l_uint32 *near = pixGetData(brightest.get()) + static_cast<size_t>(y) * closedWords;
+        const l_uint32 *near =
+            brightest ? pixGetData(brightest.get()) + static_cast<size_t>(y) * closedWords
+                      : nullptr;
         l_uint32 *out = pixGetData(paper.get()) + static_cast<size_t>(y) * paperWords;
         for (int x = 0; x < w; ++x) {
             const auto value = static_cast<float>(GET_DATA_BYTE(level, x));
-            if (value >= floor && value >= share * static_cast<float>(GET_DATA_BYTE(near, x)))
+            if (value >= floor &&
+                (!near || value >= kPaperShare * static_cast<float>(GET_DATA_BYTE(near, x))))
                 SET_DATA_BIT(out, x);
         }
     }

@@ -230,50 +230,115 @@ TEST(Sheet, PeelOnlyRunsNoSheetStep) {
     EXPECT_FALSE(findings.sheetRan);
 }
 
-// Margins on a 1-bit page: specks go; the page number, a note in the margin and the dots
-// and rules of the text stay.
-TEST(Margins, SpecksGoWhilePageNumberAndMarginalNoteStay) {
+// The scene as a 1-bit page through the whole pipeline.
+Score CleanOneBit(const Scene &scene, PageFindings &findings) {
+    CxImage page, result;
+    EXPECT_NE(page.Create(kWidth, kHeight, 1, CXIMAGE_FORMAT_TIF), nullptr);
+    page.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
+    page.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            page.SetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                               scene.grey[static_cast<size_t>(y) * kWidth + x] < 128);
+    cleaning::PageStatistics statistics;
+    std::string error;
+    EXPECT_TRUE(
+        RunPagePipeline(page, PipelineSettings{}, 0, nullptr, result, statistics, findings, error))
+        << error;
+    Score score;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool dark =
+                result.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) == 1;
+            const Kind kind = scene.kind[static_cast<size_t>(y) * kWidth + x];
+            score.junk += kind == kJunk;
+            score.junkLeft += kind == kJunk && dark;
+            score.content += kind == kContent;
+            score.contentLost += kind == kContent && !dark;
+        }
+    return score;
+}
+
+// A white page with a column of text, its page number ("00") and a two-line note in the
+// left margin.
+Scene WhitePageWithText() {
     Scene s;
     s.Fill(0, 0, kWidth, kHeight, 255);
     s.Text(100, 80, 400, 540);
+    s.Letter(240, 600, 0, kContent);
+    s.Letter(250, 600, 0, kContent);
+    s.Text(20, 200, 80, 240, kContent, 0);
+    return s;
+}
+
+// Margins on a 1-bit page: specks go; the page number, a note in the margin and the dots
+// and rules of the text stay.
+TEST(Margins, SpecksGoWhilePageNumberAndMarginalNoteStay) {
+    Scene s = WhitePageWithText();
     s.Fill(100, 545, 400, 547, 0, kContent); // a rule under the text
-    s.Letter(240, 600, 0, kContent);         // the page number, "0"
-    s.Letter(250, 600, 0, kContent);         //                   "0"
-    s.Text(20, 200, 80, 240, kContent, 0);   // a note in the margin
     const int specks[][2] = {{30, 40}, {450, 90}, {440, 400}, {60, 600}, {30, 500}, {420, 620}};
     for (const auto &p : specks)
         s.Fill(p[0], p[1], p[0] + 2, p[1] + 2, 0, kJunk);
     for (int y = 0; y < kHeight; ++y) // a stray line down the right margin
         if (y > 100 && y < 500)
             s.Fill(462, y, 463, y + 1, 0, kJunk);
-    CxImage page, result;
-    ASSERT_NE(page.Create(kWidth, kHeight, 1, CXIMAGE_FORMAT_TIF), nullptr);
-    page.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
-    page.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            page.SetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                               s.grey[static_cast<size_t>(y) * kWidth + x] < 128);
-    cleaning::PageStatistics statistics;
     PageFindings findings;
-    std::string error;
-    ASSERT_TRUE(
-        RunPagePipeline(page, PipelineSettings{}, 0, nullptr, result, statistics, findings, error))
-        << error;
-    uint64_t junkLeft = 0, contentLost = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const bool dark =
-                result.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) == 1;
-            const Kind kind = s.kind[static_cast<size_t>(y) * kWidth + x];
-            junkLeft += kind == kJunk && dark;
-            contentLost += kind == kContent && !dark;
-        }
-    EXPECT_EQ(junkLeft, 0u);
-    EXPECT_EQ(contentLost, 0u);
+    const Score score = CleanOneBit(s, findings);
+    EXPECT_EQ(score.junkLeft, 0u);
+    EXPECT_EQ(score.contentLost, 0u);
     EXPECT_GT(findings.marginsRemoved, 0u);
     EXPECT_EQ(findings.content.x, 20);
     EXPECT_EQ(findings.content.y, 80);
 }
+
+// What the margins of a 1-bit page hold besides specks and whole lines: each scene adds its
+// junk to the white page with text, sometimes with content that looks like it and stays.
+const SceneCase kMarginScenes[] = {
+    // A page stack's stripes come through as short dashes, one under the other, and the
+    // sheet's top edge as short dashes along it.
+    {"StripesInShortPieces",
+     [] {
+         Scene s = WhitePageWithText();
+         for (int y = 60; y < 580; y += 19)
+             s.Fill(450, y, 452, y + 15, 0, kJunk);
+         for (int x = 90; x < 420; x += 21)
+             s.Fill(x, 30, x + 17, 32, 0, kJunk);
+         return s;
+     }},
+    // The first letters of the next page's lines, beyond the page's right margin at the
+    // scan's edge; text set down the left edge (one unbroken run of letters) stays.
+    {"NextPagesLettersAtTheEdge",
+     [] {
+         Scene s = WhitePageWithText();
+         for (int y = 80; y + 11 <= 540; y += 20)
+             s.Letter(466, y, 0, kJunk);
+         for (int y = 300; y + 11 <= 480; y += 12)
+             s.Letter(4, y, 0, kContent);
+         return s;
+     }},
+    // The grain of a shadow along the right edge: pieces a third of a letter, close
+    // together, none of letter size.
+    {"ShadowGrain",
+     [] {
+         Scene s = WhitePageWithText();
+         for (int y = 120; y < 500; y += 9)
+             for (int x = 430 + (y / 9) % 3 * 3; x < 470; x += 10)
+                 s.Fill(x, y, x + 4, y + 4, 0, kJunk);
+         return s;
+     }},
+};
+
+class MarginScenes : public testing::TestWithParam<SceneCase> {};
+
+TEST_P(MarginScenes, TheJunkGoesAndTheContentStays) {
+    const Scene scene = GetParam().draw();
+    PageFindings findings;
+    const Score score = CleanOneBit(scene, findings);
+    EXPECT_EQ(score.contentLost, 0u) << "of " << score.content;
+    EXPECT_EQ(score.junkLeft, 0u) << "of " << score.junk;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawn, MarginScenes, testing::ValuesIn(kMarginScenes),
+                         testsupport::CaseName());
 
 } // namespace
