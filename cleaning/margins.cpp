@@ -2,6 +2,7 @@
 #include "margins.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace cleaning {
@@ -174,11 +175,8 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
     }
     PIX *page = reduced.get();
     const int width = pixGetWidth(page), height = pixGetHeight(page);
-    PIXA *pieces = nullptr;
-    BOXA *boxes = pixConnComp(page, &pieces, 8);
-    if (!boxes || !pieces) {
-        boxaDestroy(&boxes);
-        pixaDestroy(&pieces);
+    BOXA *boxes = pixConnCompBB(page, 8);
+    if (!boxes) {
         outcome.failed = true;
         return outcome;
     }
@@ -192,7 +190,6 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
     outcome.letterHeight = letter * reduction;
     if (letter == 0) {
         boxaDestroy(&boxes);
-        pixaDestroy(&pieces);
         return outcome;
     }
     // The blocks, on a map a cell of which is about half a letter high.
@@ -288,11 +285,15 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
     }
     if (anyJunk && !blocks) {
         boxaDestroy(&boxes);
-        pixaDestroy(&pieces);
         outcome.failed = true;
         return outcome;
     }
-    for (int i = 0; anyJunk && i < count; ++i) {
+    // The junk to take is found again, whole, among the pixels of its own boxes: each piece
+    // lies wholly within its box, and what else reaches into a box is cut by it and so is
+    // not boxed the same.
+    PixPtr candidates(anyJunk ? pixCreateTemplate(page) : nullptr);
+    std::vector<std::array<l_int32, 4>> taken;
+    for (int i = 0; candidates && i < count; ++i) {
         if (kinds[static_cast<size_t>(i)] == Kind::Content)
             continue;
         const Part &p = parts[static_cast<size_t>(i)];
@@ -300,19 +301,42 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
         const int x1 = (p.x + p.w - 1) / cell, y1 = (p.y + p.h - 1) / cell;
         if (DarkPixelCountIn(blocks.get(), x0, y0, x1 - x0 + 1, y1 - y0 + 1) != 0)
             continue; // within a block: the text's own dot, rule or dash
+        pixRasterop(candidates.get(), p.x, p.y, p.w, p.h, PIX_SET, nullptr, 0, 0);
+        taken.push_back({p.x, p.y, p.w, p.h});
+    }
+    PIXA *pieces = nullptr;
+    BOXA *found = nullptr;
+    if (!taken.empty()) {
+        std::sort(taken.begin(), taken.end());
+        pixAnd(candidates.get(), candidates.get(), page);
+        found = pixConnComp(candidates.get(), &pieces, 8);
+        if (!found || !pieces) {
+            boxaDestroy(&found);
+            pixaDestroy(&pieces);
+            boxaDestroy(&boxes);
+            outcome.failed = true;
+            return outcome;
+        }
+    }
+    for (int i = 0; found && i < boxaGetCount(found); ++i) {
+        std::array<l_int32, 4> box{};
+        boxaGetBoxGeometry(found, i, &box[0], &box[1], &box[2], &box[3]);
+        if (!std::binary_search(taken.begin(), taken.end(), box))
+            continue;
         PixPtr piece(pixaGetPix(pieces, i, L_CLONE));
         if (piece && reduction > 1)
             piece.reset(pixExpandReplicate(piece.get(), reduction));
         if (!piece)
             continue;
-        const int x = p.x * reduction, y = p.y * reduction;
+        const int x = box[0] * reduction, y = box[1] * reduction;
         const int w = pixGetWidth(piece.get()), h = pixGetHeight(piece.get());
         const uint64_t before = DarkPixelCountIn(cleaned, x, y, w, h);
         pixRasterop(cleaned, x, y, w, h, PIX_DST & PIX_NOT(PIX_SRC), piece.get(), 0, 0);
         outcome.removed += before - DarkPixelCountIn(cleaned, x, y, w, h);
     }
-    boxaDestroy(&boxes);
+    boxaDestroy(&found);
     pixaDestroy(&pieces);
+    boxaDestroy(&boxes);
     return outcome;
 }
 
