@@ -82,43 +82,64 @@ PixPtr MaskToPage(PIX *map, int width, int height, int factor) {
     return page;
 }
 
-// The sheet on the overview (1 = sheet), or null when it is the whole scan or none is clear.
-PixPtr FindSheetMap(PIX *grey, bool fromDark) {
+// The paper of a grey overview (1 = paper), or null when it is a dark picture rather than
+// a page on a ground. `side`: the closing that takes text away.
+PixPtr PaperOfGrey(PIX *grey, int side) {
     const int w = pixGetWidth(grey), h = pixGetHeight(grey);
-    const int side = std::max(3, (std::max(w, h) * kCloseShare / 1000) | 1);
     PixPtr closed(pixCloseGray(grey, side, side));
     l_uint32 paperLevel = 0;
     if (!closed || pixGetRankValue(closed.get(), 1, kPaperRank, &paperLevel) != 0 ||
         paperLevel < 48)
-        return nullptr; // a dark picture, not a page on a ground
+        return nullptr;
     // Paper is what is nearly as bright as the brightest paper near it: shading (uneven
     // light, a curved page, vignetting) changes slowly and stays paper, while the ground,
     // a cover's edge and a facing page in the gutter's shadow begin with a step. What is
     // far darker than the page's paper is ground wherever it lies.
-    // A 1-bit page has lost its paper's shades: only a nearly solid surround is ground there,
-    // never a dense picture or a block of bold print, and the brightest paper near a point
-    // does not matter.
-    const float floor =
-        (fromDark ? kSolidGroundShare : kGroundShare) * static_cast<float>(paperLevel);
+    const float floor = kGroundShare * static_cast<float>(paperLevel);
     const int reach = std::max(3, (std::max(w, h) * kStepReach / 1000) | 1);
-    PixPtr brightest(fromDark ? nullptr : pixDilateGray(closed.get(), reach, reach));
-    PixPtr paper(brightest || fromDark ? pixCreate(w, h, 1) : nullptr);
+    PixPtr brightest(pixDilateGray(closed.get(), reach, reach));
+    PixPtr paper(brightest ? pixCreate(w, h, 1) : nullptr);
     if (!paper)
         return nullptr;
     const int closedWords = pixGetWpl(closed.get()), paperWords = pixGetWpl(paper.get());
     for (int y = 0; y < h; ++y) {
         const l_uint32 *level = pixGetData(closed.get()) + static_cast<size_t>(y) * closedWords;
-        const l_uint32 *near =
-            brightest ? pixGetData(brightest.get()) + static_cast<size_t>(y) * closedWords
-                      : nullptr;
+        const l_uint32 *near = pixGetData(brightest.get()) + static_cast<size_t>(y) * closedWords;
         l_uint32 *out = pixGetData(paper.get()) + static_cast<size_t>(y) * paperWords;
         for (int x = 0; x < w; ++x) {
             const auto value = static_cast<float>(GET_DATA_BYTE(level, x));
-            if (value >= floor &&
-                (!near || value >= kPaperShare * static_cast<float>(GET_DATA_BYTE(near, x))))
+            if (value >= floor && value >= kPaperShare * static_cast<float>(GET_DATA_BYTE(near, x)))
                 SET_DATA_BIT(out, x);
         }
     }
+    return paper;
+}
+
+// The paper of a 1-bit page's overview. Such a page has lost its paper's shades: only a
+// nearly solid surround is ground there, never a dense picture or a block of bold print, and
+// the brightest paper near a point decides nothing. A closing and a level commute, so the
+// overview is cut at the level first and closed as black and white, at a fraction of the
+// cost; the page's paper is taken from its brightest in cells of 4 x 4, where text is gone.
+PixPtr PaperOfDark(PIX *grey, int side) {
+    PixPtr bright(pixScaleGrayMinMax(grey, 4, 4, L_CHOOSE_MAX));
+    l_uint32 paperLevel = 0;
+    if (!bright || pixGetRankValue(bright.get(), 1, kPaperRank, &paperLevel) != 0 ||
+        paperLevel < 48)
+        return nullptr;
+    const auto level =
+        static_cast<l_int32>(std::ceil(kSolidGroundShare * static_cast<float>(paperLevel)));
+    PixPtr dark(pixThresholdToBinary(grey, level)); // 1 below the level
+    PixPtr paper(dark ? pixInvert(nullptr, dark.get()) : nullptr);
+    return paper ? PixPtr(pixCloseSafeBrick(nullptr, paper.get(), side, side)) : nullptr;
+}
+
+// The sheet on the overview (1 = sheet), or null when it is the whole scan or none is clear.
+PixPtr FindSheetMap(PIX *grey, bool fromDark) {
+    const int w = pixGetWidth(grey), h = pixGetHeight(grey);
+    const int side = std::max(3, (std::max(w, h) * kCloseShare / 1000) | 1);
+    PixPtr paper = fromDark ? PaperOfDark(grey, side) : PaperOfGrey(grey, side);
+    if (!paper)
+        return nullptr;
     // Thin bright bridges (the rings of a binding, the light stripes of a page stack, a
     // finger's rim) do not join a region to the sheet.
     PixPtr opened(pixOpenBrick(nullptr, paper.get(), side, side));
@@ -343,8 +364,8 @@ SheetOutcome ClearOutsideSheet(const PageOverview &overview, PIX *cleaned) {
     outcome.outline = Outline(map.get(), overview.factor, width, height);
     outcome.sheet = MaskToPage(map.get(), width, height, overview.factor);
     PixPtr doubtful = DoubtfulGround(map.get());
-    PixPtr outside(outcome.sheet ? pixInvert(nullptr, outcome.sheet.get()) : nullptr);
-    PixPtr outsideDark(outside ? pixAnd(nullptr, outside.get(), cleaned) : nullptr);
+    PixPtr outsideDark(outcome.sheet ? pixSubtract(nullptr, cleaned, outcome.sheet.get())
+                                     : nullptr);
     l_int32 none = 1;
     if (!outsideDark || pixZero(outsideDark.get(), &none) != 0) {
         outcome.failed = true;
