@@ -21,6 +21,9 @@ constexpr int kSpeckShare = 4; // a quarter
 // 3 letters long.
 constexpr int kLineThinShare = 4;
 constexpr int kLineLetters = 3;
+// Bars: no thicker than a letter, at least kBarLetters letters long (the next page's black
+// edge, a cover's rim); a frame around text is boxed as a whole and is no bar.
+constexpr int kBarLetters = 10;
 // Stripes broken into short pieces (a page stack's edge, a sheet's rim in a shadow's grain):
 // thin pieces, at least twice as long as thick, whose gaps along one direction are under
 // half a letter, lined up into a line at least kLineLetters letters long and no wider than
@@ -60,6 +63,8 @@ Kind KindOf(const Part &p, int letter) {
         return Kind::Speck;
     if (thick * kLineThinShare <= std::max(letter, 2 * kLineThinShare) &&
         length >= kLineLetters * letter)
+        return Kind::Line;
+    if (thick <= letter && length >= kBarLetters * letter)
         return Kind::Line;
     return Kind::Content;
 }

@@ -316,6 +316,13 @@ const SceneCase kMarginScenes[] = {
              s.Letter(4, y, 0, kContent);
          return s;
      }},
+    // The next page's black edge, a bar as thick as a letter down the right margin.
+    {"NextPagesBlackEdge",
+     [] {
+         Scene s = WhitePageWithText();
+         s.Fill(452, 40, 462, 600, 0, kJunk);
+         return s;
+     }},
     // The grain of a shadow along the right edge: pieces a third of a letter, close
     // together, none of letter size.
     {"ShadowGrain",
