@@ -1,6 +1,8 @@
 // Reduction of colour and grey pages to 1 bit; see binarise.h.
 #include "binarise.h"
 
+#include "sheet.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -444,7 +446,7 @@ bool ParseThreshold(const std::string &text, ThresholdSettings &settings, std::s
 }
 
 bool ReduceToOneBit(CxImage &page, const ThresholdSettings &settings, std::string &error,
-                    InkReference *reference) {
+                    InkReference *reference, PageOverview *overview) {
     if (reference != nullptr)
         *reference = InkReference{};
     if (page.GetBpp() == 1)
@@ -452,7 +454,11 @@ bool ReduceToOneBit(CxImage &page, const ThresholdSettings &settings, std::strin
     SilenceLeptonica();
     // The nearest-colour rule works on the page itself; grey is for the others and the guard.
     PixPtr grey =
-        settings.rule != ThresholdRule::Nearest || reference != nullptr ? GreyOf(page) : nullptr;
+        settings.rule != ThresholdRule::Nearest || reference != nullptr || overview != nullptr
+            ? GreyOf(page)
+            : nullptr;
+    if (grey && overview != nullptr)
+        *overview = OverviewOfGrey(grey.get());
     PixPtr dark;
     if (settings.rule == ThresholdRule::Adaptive) {
         if (grey)

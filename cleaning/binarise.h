@@ -41,10 +41,14 @@ struct InkReference {
     int x = 0, y = 0; // where the central part starts on the page
 };
 
+struct PageOverview;
+
 // Reduces `page` to 1 bit in place (resolution kept). Gives false with a message when
-// memory runs out. A non-null `reference` gets the guard's reference binarisation.
+// memory runs out. A non-null `reference` gets the guard's reference binarisation, a
+// non-null `overview` a small grey picture of a colour or grey page (left empty for a page
+// that came in as 1 bit), for finding its sheet.
 bool ReduceToOneBit(CxImage &page, const ThresholdSettings &settings, std::string &error,
-                    InkReference *reference = nullptr);
+                    InkReference *reference = nullptr, PageOverview *overview = nullptr);
 
 } // namespace cleaning
 

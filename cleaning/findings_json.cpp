@@ -17,10 +17,15 @@ std::string FindingsJson(const PageFindings &findings) {
     out += ", \"finishing\": " + std::to_string(findings.finishingRemoved);
     out += ", \"restored_to_content\": " + std::to_string(findings.contentRestored);
     out += ", \"restored_by_guard\": " + std::to_string(findings.guardRestored);
+    if (findings.sheetRan) {
+        out += ", \"outside_sheet\": " + std::to_string(findings.sheetRemoved);
+        out += ", \"margins\": " + std::to_string(findings.marginsRemoved);
+    }
     out += "}, \"finished\": ";
     out += findings.finishingRan ? "true" : "false";
     out += ", \"flagged\": ";
-    out += findings.guardFlagged || findings.ink.flagged ? "true" : "false";
+    out +=
+        findings.guardFlagged || findings.ink.flagged || findings.sheetFlagged ? "true" : "false";
     out += ", \"flagged_edges\": [";
     bool first = true;
     for (Edge edge : kEdges) {
@@ -32,12 +37,30 @@ std::string FindingsJson(const PageFindings &findings) {
         first = false;
     }
     out += "], \"flags\": [";
+    std::string flags;
     if (findings.guardFlagged)
-        out += findings.ink.flagged ? "\"bands\", \"ink\"" : "\"bands\"";
-    else if (findings.ink.flagged)
-        out += "\"ink\"";
-    out += "], \"ink_flagged\": ";
+        flags += "\"bands\"";
+    if (findings.ink.flagged)
+        flags += flags.empty() ? "\"ink\"" : ", \"ink\"";
+    if (findings.sheetFlagged)
+        flags += flags.empty() ? "\"sheet\"" : ", \"sheet\"";
+    out += flags + "], \"ink_flagged\": ";
     out += findings.ink.flagged ? "true" : "false";
+    if (findings.sheetRan) {
+        out += ", \"sheet\": {\"found\": ";
+        out += findings.sheetFound ? "true" : "false";
+        out += ", \"outline\": [";
+        for (size_t i = 0; i < findings.sheetOutline.size(); ++i)
+            out += (i == 0 ? "[" : ", [") + std::to_string(findings.sheetOutline[i].x) + ", " +
+                   std::to_string(findings.sheetOutline[i].y) + "]";
+        out += "]}, \"content\": ";
+        const cleaning::PageBox &box = findings.content;
+        out += box.w > 0 && box.h > 0
+                   ? "{\"x\": " + std::to_string(box.x) + ", \"y\": " + std::to_string(box.y) +
+                         ", \"width\": " + std::to_string(box.w) +
+                         ", \"height\": " + std::to_string(box.h) + "}"
+                   : std::string("null");
+    }
     if (findings.ink.measured) {
         out += ", \"ink\": {\"reference_runs\": " + std::to_string(findings.ink.referenceRuns);
         out += ", \"kept_runs\": " + std::to_string(findings.ink.keptRuns) + "}";

@@ -2,9 +2,11 @@
 // Python module's `report`, so both give the same keys and values. The page pipeline's part
 // of it: per edge how far the bands reached (the white band the peeling left, the deepest pixel the
 // finishing took), the dark pixels each step removed, and the guards' verdicts: `flagged` (true
-// when either guard flagged the page), `flagged_edges` (the content guard's), `flags` (which
-// guards: "bands", "ink"), `ink_flagged`, and for a grey or colour page `ink` (the runs of ink the
-// reference and the cleaned page hold in the page's middle).
+// when a guard flagged the page), `flagged_edges` (the content guard's), `flags` (which guards:
+// "bands", "ink", "sheet"), `ink_flagged`, and for a grey or colour page `ink` (the runs of ink the
+// reference and the cleaned page hold in the page's middle); with the sheet steps, `sheet`
+// (whether one smaller than the scan was found, and its outline) and `content` (the box of what
+// the page kept).
 #ifndef TRIMORA_CLEANING_FINDINGS_JSON_H
 #define TRIMORA_CLEANING_FINDINGS_JSON_H
 

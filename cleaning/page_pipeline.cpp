@@ -6,6 +6,7 @@
 #include "border_finishing.h"
 #include "content_restoring.h"
 #include "detached_content.h"
+#include "margins.h"
 #include "pix_bridge.h"
 #include "removed_picture.h"
 
@@ -16,6 +17,30 @@ namespace {
 bool OutOfMemory(std::string &error) {
     error = "out of memory while finishing the page";
     return false;
+}
+
+// The sheet and its margins, after the border steps and their guard: what lies outside the
+// page's sheet and the junk in its margins go.
+bool RunSheetSteps(PageOverview &overview, PIX *before, PIX *after, PageFindings &findings) {
+    if (!overview.grey)
+        overview = OverviewOfDark(before);
+    SheetOutcome sheet = ClearOutsideSheet(overview, after);
+    if (sheet.failed)
+        return false;
+    MarginsOutcome margins = CleanMargins(after);
+    if (margins.failed)
+        return false;
+    findings.sheetRan = true;
+    findings.sheetFound = sheet.found;
+    findings.sheetRemoved = sheet.removed;
+    findings.sheetFlagged = sheet.flagged;
+    findings.marginsRemoved = margins.removed;
+    const int width = pixGetWidth(after), height = pixGetHeight(after);
+    findings.sheetOutline =
+        sheet.found && !sheet.outline.empty()
+            ? sheet.outline
+            : std::vector<OutlinePoint>{{0, 0}, {width, 0}, {width, height}, {0, height}};
+    return true;
 }
 
 } // namespace
@@ -32,7 +57,10 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
                      PageFindings &findings, std::string &error, DarkPictures *pictures) {
     InkReference reference;
-    if (!ReduceToOneBit(page, settings.threshold, error, &reference) ||
+    PageOverview overview;
+    const bool sheetSteps = settings.sheet && !settings.peelOnly;
+    if (!ReduceToOneBit(page, settings.threshold, error, &reference,
+                        sheetSteps ? &overview : nullptr) ||
         !RemoveBordersWithLibrary(page, result, error))
         return false;
     findings = PageFindings{};
@@ -65,11 +93,19 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             findings.guardRestored = guard.restored;
             findings.guardFlagged = guard.flagged;
             findings.guardEdges = guard.edges;
+            if (sheetSteps && !RunSheetSteps(overview, before.get(), after.get(), findings))
+                return OutOfMemory(error);
             if (!StoreDarkPixels(after.get(), result))
                 return OutOfMemory(error);
             // The statistics from the pictures at hand; a second look at the pixels
             // (MeasurePage) would cost as much as the finishing itself.
             const PerEdge<uint32_t> white = WhiteBands(after.get());
+            // The content's box: the page less its white frame.
+            if (findings.sheetRan && white[kTop] < page.GetHeight())
+                findings.content = {
+                    static_cast<int>(white[kLeft]), static_cast<int>(white[kTop]),
+                    static_cast<int>(page.GetWidth() - white[kLeft] - white[kRight]),
+                    static_cast<int>(page.GetHeight() - white[kTop] - white[kBottom])};
             statistics.blankTop = white[kTop];
             statistics.blankBottom = white[kBottom];
             statistics.blankLeft = white[kLeft];
@@ -77,7 +113,9 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             statistics.pixelsCleared = darkBefore - DarkPixelCount(after.get());
         }
         if (removedPicture != nullptr &&
-            !DrawRemovedPicture(before.get(), after.get(), *removedPicture)) {
+            (!DrawRemovedPicture(before.get(), after.get(), *removedPicture) ||
+             (findings.sheetRan && !DrawSheetAndContent(findings.sheetOutline, findings.content,
+                                                        page.GetWidth(), *removedPicture)))) {
             error = "out of memory while drawing the removed-pixel picture";
             return false;
         }

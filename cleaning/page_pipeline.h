@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "binarise.h"
 #include "content_guard.h"
@@ -16,6 +17,7 @@
 #include "ink_guard.h"
 #include "library_peeling.h"
 #include "pix_bridge.h"
+#include "sheet.h"
 #include "ximage.h"
 
 namespace cleaning {
@@ -28,6 +30,12 @@ struct PipelineSettings {
     bool peelOnly = false;
     unsigned maxBandPercent = kDefaultMaxBandPercent;
     RemovedFill fill = RemovedFill::Paper;
+    bool sheet = true; // clear what lies outside the page's sheet, and its margins' junk
+};
+
+// A rectangle of the page, in pixels; empty (w or h 0) when there is none.
+struct PageBox {
+    int x = 0, y = 0, w = 0, h = 0;
 };
 
 // What the steps did to one page, for the report and the progress output.
@@ -42,6 +50,13 @@ struct PageFindings {
     bool guardFlagged = false;
     PerEdge<bool> guardEdges{};
     InkOutcome ink; // the ink guard's verdict
+    bool sheetRan = false;
+    bool sheetFound = false;                // a sheet smaller than the scan
+    std::vector<OutlinePoint> sheetOutline; // its edge (the page's corners when not found)
+    uint64_t sheetRemoved = 0;              // dark pixels outside the sheet
+    uint64_t marginsRemoved = 0;            // specks and stray lines in its margins
+    bool sheetFlagged = false;              // a sheet was found but not trusted
+    PageBox content;                        // the box of what the page kept
 };
 
 // The 1-bit page before the border steps and after them (1 = dark), handed on to work that

@@ -17,6 +17,14 @@ OptionMatch ParsePipelineOption(const std::string &name,
         options.settings.peelOnly = true;
         return OptionMatch::Taken;
     }
+    if (name == "--no-sheet") {
+        if (hasInlineValue) {
+            error = "option --no-sheet takes no value";
+            return OptionMatch::Failed;
+        }
+        options.settings.sheet = false;
+        return OptionMatch::Taken;
+    }
     if (name == "--keep-color") {
         if (hasInlineValue) {
             error = "option --keep-color takes no value";

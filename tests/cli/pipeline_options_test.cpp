@@ -14,6 +14,7 @@ TEST(PipelineOptions, DefaultsAreAdaptiveFinishedAndGuardedAtAQuarter) {
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->pipeline.settings.threshold.rule, ThresholdRule::Adaptive);
     EXPECT_FALSE(options->pipeline.settings.peelOnly);
+    EXPECT_TRUE(options->pipeline.settings.sheet);
     EXPECT_EQ(options->pipeline.settings.maxBandPercent, 25u);
     EXPECT_TRUE(options->pipeline.showRemovedDir.empty());
     EXPECT_FALSE(options->pipeline.shard);
@@ -21,13 +22,15 @@ TEST(PipelineOptions, DefaultsAreAdaptiveFinishedAndGuardedAtAQuarter) {
 
 TEST(PipelineOptions, AcceptedValues) {
     std::string error;
-    auto options = ParseCleanOptions({"--threshold=140", "--peel-only", "--max-band", "30",
-                                      "--show-removed", "red", "--shard=2/4", "a.tif"},
-                                     error);
+    auto options =
+        ParseCleanOptions({"--threshold=140", "--peel-only", "--max-band", "30", "--show-removed",
+                           "red", "--shard=2/4", "--no-sheet", "a.tif"},
+                          error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->pipeline.settings.threshold.rule, ThresholdRule::Fixed);
     EXPECT_EQ(options->pipeline.settings.threshold.level, 140);
     EXPECT_TRUE(options->pipeline.settings.peelOnly);
+    EXPECT_FALSE(options->pipeline.settings.sheet);
     EXPECT_EQ(options->pipeline.settings.maxBandPercent, 30u);
     EXPECT_EQ(options->pipeline.showRemovedDir, "red");
     ASSERT_TRUE(options->pipeline.shard);
@@ -44,7 +47,7 @@ TEST(PipelineOptions, UsageErrors) {
         {"--threshold", "0", "a"}, {"--threshold", "256", "a"}, {"--threshold", "otsu", "a"},
         {"--max-band", "0", "a"},  {"--max-band", "51", "a"},   {"--max-band", "x", "a"},
         {"--peel-only=yes", "a"},  {"--show-removed=", "a"},    {"--shard", "3/2", "a"},
-        {"a", "--threshold"}};
+        {"--no-sheet=no", "a"},    {"a", "--threshold"}};
     for (const auto &arguments : bad) {
         std::string error;
         EXPECT_FALSE(ParseCleanOptions(arguments, error)) << testing::PrintToString(arguments);
