@@ -6,6 +6,7 @@
 #include "border_finishing.h"
 #include "content_restoring.h"
 #include "detached_content.h"
+#include "picture_caption.h"
 #include "pix_bridge.h"
 #include "removed_picture.h"
 
@@ -31,11 +32,13 @@ std::string FlaggedEdgesText(const PageFindings &findings) {
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
                      PageFindings &findings, std::string &error, DarkPictures *pictures) {
+    findings = PageFindings{};
+    if (!TurnPage(page, settings.turning, settings.threshold, findings.turning, error))
+        return false;
     InkReference reference;
     if (!ReduceToOneBit(page, settings.threshold, error, &reference) ||
         !RemoveBordersWithLibrary(page, result, error))
         return false;
-    findings = PageFindings{};
     if (!settings.peelOnly || removedPicture != nullptr || pictures != nullptr) {
         SilenceLeptonica();
         PixPtr before = DarkPixelsOf(page);
@@ -77,7 +80,8 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             statistics.pixelsCleared = darkBefore - DarkPixelCount(after.get());
         }
         if (removedPicture != nullptr &&
-            !DrawRemovedPicture(before.get(), after.get(), *removedPicture)) {
+            (!DrawRemovedPicture(before.get(), after.get(), *removedPicture) ||
+             !CaptionPicture(*removedPicture, TurningCaption(findings.turning)))) {
             error = "out of memory while drawing the removed-pixel picture";
             return false;
         }

@@ -15,6 +15,7 @@
 #include "edges.h"
 #include "ink_guard.h"
 #include "library_peeling.h"
+#include "page_turning.h"
 #include "pix_bridge.h"
 #include "ximage.h"
 
@@ -24,6 +25,7 @@ struct PipelineSettings {
     ThresholdSettings threshold;
     bool peelOnly = false;
     unsigned maxBandPercent = kDefaultMaxBandPercent;
+    TurningSettings turning; // straight and upright before the steps; off by default
 };
 
 // What the steps did to one page, for the report and the progress output.
@@ -38,6 +40,7 @@ struct PageFindings {
     bool guardFlagged = false;
     PerEdge<bool> guardEdges{};
     InkOutcome ink; // the ink guard's verdict
+    TurningFindings turning;
 };
 
 // The 1-bit page before the border steps and after them (1 = dark), handed on to work that
@@ -50,10 +53,10 @@ struct DarkPictures {
 // The edges the guard flagged, as "top, left"; "every edge" when the page was emptied.
 std::string FlaggedEdgesText(const PageFindings &findings);
 
-// Cleans one page. `page` is reduced to 1 bit in place when it is deeper. `dpiOverride` > 0
-// replaces the resolution of the result. A non-null `removedPicture` gets the picture of
-// what was removed, a non-null `pictures` the pages before and after the steps. Gives false
-// with a message on failure.
+// Cleans one page. `page` is turned as `settings.turning` asks and reduced to 1 bit in
+// place when it is deeper. `dpiOverride` > 0 replaces the resolution of the result. A
+// non-null `removedPicture` gets the picture of what was removed, a non-null `pictures`
+// the pages before and after the steps. Gives false with a message on failure.
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
                      PageFindings &findings, std::string &error, DarkPictures *pictures = nullptr);

@@ -22,6 +22,7 @@
 #include "output_naming.h"
 #include "page_preparation.h"
 #include "page_sink.h"
+#include "pdf_page_turning.h"
 #include "removed_picture_file.h"
 #include "scanned_document.h"
 
@@ -244,14 +245,22 @@ class Batch {
         CxImage region;
         CxImage *const regionOut =
             file.pdfInput && options_.pipeline.keepColour ? &region : nullptr;
+        cleaning::PipelineSettings settings = options_.pipeline.settings;
+        std::shared_ptr<pdf::ScannedDocument> document = file.pdfInput ? DocumentOf(file) : nullptr;
+        if (document && !SettingsForPdfPage(*document, job.page, options_.pipeline.keepColour,
+                                            settings.turning, error)) {
+            Fail(file, job.page, error);
+            return;
+        }
         if (!cleaning::PreparePage(page, error) ||
             !(options_.pipeline.keepColour
-                  ? cleaning::RunColourKeptPipeline(page, options_.pipeline.settings, options_.dpi,
-                                                    pictureOut, *result, regionOut,
-                                                    record.statistics, record.findings, error)
-                  : cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
-                                              pictureOut, *result, record.statistics,
-                                              record.findings, error)) ||
+                  ? cleaning::RunColourKeptPipeline(page, settings, options_.dpi, pictureOut,
+                                                    *result, regionOut, record.statistics,
+                                                    record.findings, error)
+                  : cleaning::RunPagePipeline(page, settings, options_.dpi, pictureOut, *result,
+                                              record.statistics, record.findings, error)) ||
+            (document && !TurnPdfPageBack(*document, job.page, *result, regionOut,
+                                          record.findings.turning, error)) ||
             (!picturePath.empty() &&
              !WriteRemovedPicture(picture, picturePath, options_.overwrite, error))) {
             Fail(file, job.page, error);
@@ -278,6 +287,11 @@ class Batch {
             QueueTiffPage(file, job.page, std::move(result), record);
         else
             WritePageFile(file, job.page, *result, record);
+    }
+
+    std::shared_ptr<pdf::ScannedDocument> DocumentOf(FileState &file) {
+        std::lock_guard<std::mutex> lock(file.mutex);
+        return file.document;
     }
 
     std::shared_ptr<PageSink> SinkOf(FileState &file) {

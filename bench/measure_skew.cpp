@@ -1,0 +1,26 @@
+// Prints the tilt of the text lines of each image named, as Leptonica's plain measure
+// (pixFindSkew) finds it: "FILE ANGLE CONFIDENCE", the angle in degrees. Grey and colour
+// images are measured in black and white at the midpoint of the grey levels. For
+// bench/deskew, which measures the tilt left on cleaned pages.
+#include <cstdio>
+
+#include <leptonica/allheaders.h>
+
+int main(int argc, char **argv) {
+    setMsgSeverity(L_SEVERITY_NONE);
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        PIX *pix = pixRead(argv[i]);
+        PIX *binary = pix ? pixConvertTo1(pix, 128) : nullptr;
+        l_float32 angle = 0, confidence = 0;
+        if (binary == nullptr || pixFindSkew(binary, &angle, &confidence) != 0) {
+            std::fprintf(stderr, "measure_skew: cannot measure %s\n", argv[i]);
+            status = 1;
+        } else {
+            std::printf("%s %.3f %.2f\n", argv[i], angle, confidence);
+        }
+        pixDestroy(&binary);
+        pixDestroy(&pix);
+    }
+    return status;
+}

@@ -1,0 +1,50 @@
+// Straightening a page whose text lines are tilted: the tilt is measured on the 1-bit page
+// (Leptonica's sweep and binary search over the differential square sums of its rows),
+// and the page is turned by it about its centre, keeping its size, with the corners that
+// the turn uncovers filled as white paper. Grey and colour pages are turned with area
+// mapping, so strokes stay smooth and are only thresholded afterwards; 1-bit pages are
+// turned by shearing, which moves pixels but never makes a stroke thicker.
+#ifndef TRIMORA_CLEANING_DESKEW_H
+#define TRIMORA_CLEANING_DESKEW_H
+
+#include <leptonica/allheaders.h>
+
+#include "pix_bridge.h"
+#include "ximage.h"
+
+namespace cleaning {
+
+// The tilt searched each way, in degrees: a page photographed askew on a desk can lie 20°
+// off; a tilt found at the end of the search may lie beyond it and is not trusted.
+inline constexpr double kLargestSkew = 22.0;
+// Below this confidence the rows show no clear text lines (a picture, a blank page):
+// Leptonica's own minimum for straightening a page.
+inline constexpr double kMinSkewConfidence = 3.0;
+// A page tilted less than this is left as it is: the turn would move no stroke by more
+// than a pixel or two, the measure cannot tell it from straight, and Leptonica does not
+// turn a picture by less than a thousandth of a radian anyway.
+inline constexpr double kSmallestTurn = 0.06;
+
+struct SkewEstimate {
+    bool clear = false;    // clear text lines were found
+    double angle = 0;      // degrees to turn the page clockwise to straighten it
+    double confidence = 0; // Leptonica's score: the best sum over the mean of all tried
+};
+
+// Measures the tilt of the text lines of `dark` (1 bit, 1 = dark). The outer tenth of the
+// page on every side is left out: the bands a scanner leaves there run along the image's
+// frame, not along the paper, and would pull the measure back to zero.
+SkewEstimate FindTextSkew(PIX *dark);
+
+// `pix` (1, 8 or 32 bits) turned clockwise by `degrees` about its centre, same size,
+// white brought in. Null when memory runs out.
+PixPtr TurnedPix(PIX *pix, double degrees);
+
+// Turns `page` (any depth) clockwise by `degrees`. A 1-bit page stays 1 bit (white at
+// colour 0), a grey page becomes 8-bit grey, any other page 24-bit colour; resolution
+// and type are kept. False when memory runs out.
+bool TurnPageBy(CxImage &page, double degrees);
+
+} // namespace cleaning
+
+#endif
