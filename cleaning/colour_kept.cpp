@@ -142,13 +142,42 @@ bool PaintRegionWhite(CxImage &page, PIX *region) {
     return true;
 }
 
+bool ClearFrameBands(CxImage &page, const PipelineSettings &settings, uint64_t &cleared,
+                     std::string &error) {
+    CxImage copy;
+    if (!copy.Copy(page)) {
+        error = "out of memory while taking the bands before turning the page";
+        return false;
+    }
+    PipelineSettings asItLies = settings;
+    asItLies.turning = TurningSettings{};
+    CxImage result;
+    PageStatistics statistics;
+    PageFindings findings;
+    DarkPictures pictures;
+    if (!RunPagePipeline(copy, asItLies, 0, nullptr, result, statistics, findings, error,
+                         &pictures))
+        return false;
+    PixPtr whiten =
+        RemovedRegionPix(pictures.before.get(), pictures.after.get(), RegionGrowth(DpiOf(page)));
+    if (!whiten || !PaintRegionWhite(page, whiten.get())) {
+        error = "out of memory while taking the bands before turning the page";
+        return false;
+    }
+    cleared = statistics.pixelsCleared;
+    return true;
+}
+
 bool RunColourKeptPipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                            CxImage *removedPicture, CxImage &kept, CxImage *region,
                            PageStatistics &statistics, PageFindings &findings, std::string &error) {
     // The page is turned in its own colours, and kept as it is then, before the steps
     // reduce it to 1 bit.
     TurningFindings turning;
-    if (!TurnPage(page, settings.turning, settings.threshold, turning, error))
+    const BeforeStraightening clearFrame = [&](CxImage &lying, std::string &e) {
+        return ClearFrameBands(lying, settings, turning.clearedBeforeTurning, e);
+    };
+    if (!TurnPage(page, settings.turning, settings.threshold, turning, error, clearFrame))
         return false;
     if (!kept.Copy(page)) {
         error = "out of memory while keeping the page's colours";

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "border_finishing.h"
+#include "colour_kept.h"
 #include "content_restoring.h"
 #include "detached_content.h"
 #include "picture_caption.h"
@@ -33,7 +34,12 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
                      PageFindings &findings, std::string &error, DarkPictures *pictures) {
     findings = PageFindings{};
-    if (!TurnPage(page, settings.turning, settings.threshold, findings.turning, error))
+    // A band along the image's frame would be turned askew with the page and off its edge:
+    // what the steps take from the page as it lies goes first.
+    const BeforeStraightening clearFrame = [&](CxImage &lying, std::string &e) {
+        return ClearFrameBands(lying, settings, findings.turning.clearedBeforeTurning, e);
+    };
+    if (!TurnPage(page, settings.turning, settings.threshold, findings.turning, error, clearFrame))
         return false;
     InkReference reference;
     if (!ReduceToOneBit(page, settings.threshold, error, &reference) ||

@@ -46,7 +46,8 @@ std::string Degrees(double value) {
 } // namespace
 
 bool TurnPage(CxImage &page, const TurningSettings &settings, const ThresholdSettings &threshold,
-              TurningFindings &findings, std::string &error) {
+              TurningFindings &findings, std::string &error,
+              const BeforeStraightening &beforeStraightening) {
     findings = TurningFindings{};
     findings.deskewAsked = settings.deskew != DeskewMode::Off;
     findings.rotateAsked = settings.rotate == RotateMode::Auto;
@@ -96,6 +97,8 @@ bool TurnPage(CxImage &page, const TurningSettings &settings, const ThresholdSet
         findings.deskewNote = "straight already";
         return true;
     }
+    if (beforeStraightening && !beforeStraightening(page, error))
+        return false;
     if (!TurnPageBy(page, skew.angle))
         return OutOfMemory(error);
     findings.deskewed = true;
@@ -111,8 +114,12 @@ std::vector<std::string> TurningCaption(const TurningFindings &findings) {
                                                     : "not turned: " + findings.rotateNote);
     }
     if (findings.deskewAsked) {
-        if (findings.deskewed)
+        if (findings.deskewed) {
             lines.push_back("straightened by " + Degrees(findings.angle) + " deg clockwise");
+            if (findings.clearedBeforeTurning > 0)
+                lines.push_back("and " + std::to_string(findings.clearedBeforeTurning) +
+                                " dark pixels of bands taken before");
+        }
         else if (findings.skewMeasured && findings.deskewNote == "straight already")
             lines.push_back("straight (" + Degrees(findings.angle) + " deg)");
         else

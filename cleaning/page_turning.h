@@ -7,6 +7,8 @@
 #ifndef TRIMORA_CLEANING_PAGE_TURNING_H
 #define TRIMORA_CLEANING_PAGE_TURNING_H
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,10 @@ struct TurningFindings {
     bool deskewAsked = false;
     bool deskewed = false;
     bool skewMeasured = false;
-    double angle = 0;       // degrees the page was (or would have been) turned clockwise
-    double confidence = 0;  // of the tilt found
-    std::string deskewNote; // why the page was not straightened
+    double angle = 0;                  // degrees the page was (or would have been) turned clockwise
+    double confidence = 0;             // of the tilt found
+    std::string deskewNote;            // why the page was not straightened
+    uint64_t clearedBeforeTurning = 0; // dark pixels of bands along the frame, taken first
     bool rotateAsked = false;
     int quarterTurns = 0; // clockwise quarter turns applied
     double upConfidence = 0;
@@ -46,11 +49,17 @@ struct TurningFindings {
     std::string rotateNote; // why the page was not turned
 };
 
+// Work done on a page just before it is straightened (see ClearFrameBands); false with a
+// message on failure.
+using BeforeStraightening = std::function<bool(CxImage &page, std::string &error)>;
+
 // Turns `page` as `settings` ask. The tilt and the orientation are told from the page in
-// black and white by `threshold` (a 1-bit page as it is). False with a message when
-// memory runs out.
+// black and white by `threshold` (a 1-bit page as it is). `beforeStraightening`, when
+// given, runs on the page once it is known to be straightened, before the turn. False
+// with a message when memory runs out.
 bool TurnPage(CxImage &page, const TurningSettings &settings, const ThresholdSettings &threshold,
-              TurningFindings &findings, std::string &error);
+              TurningFindings &findings, std::string &error,
+              const BeforeStraightening &beforeStraightening = {});
 
 // What was done, a line for each of the two asked for, for the picture of what was
 // removed ("turned 90 deg clockwise", "straightened by 3.20 deg clockwise").

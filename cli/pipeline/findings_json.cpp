@@ -35,6 +35,8 @@ std::string TurningJson(const cleaning::TurningFindings &turning) {
             out += ", \"angle\": " + Number(turning.angle);
             out += ", \"confidence\": " + Number(turning.confidence);
         }
+        if (turning.deskewed)
+            out += ", \"removed_before_turning\": " + std::to_string(turning.clearedBeforeTurning);
         if (!turning.deskewNote.empty())
             out += ", \"note\": " + Quoted(turning.deskewNote);
         out += "}";
