@@ -14,6 +14,10 @@ constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 // step only.
 constexpr double kSweepStep = 1.0;
 constexpr double kSearchPrecision = 0.01;
+// Below Leptonica's own minimum confidence, down to this one, a tilt is taken only when
+// the two halves of the page agree on it to within kHalvesAgreement degrees.
+constexpr double kMinAgreedConfidence = 1.5;
+constexpr double kHalvesAgreement = 0.5;
 
 // Leptonica's reductions for the sweep and the search, by the width measured: the sweep
 // wants text lines a few pixels high, the search fine enough a grid for its precision
@@ -29,6 +33,24 @@ void Reductions(int width, int &sweep, int &search) {
         sweep = 1;
         search = 1;
     }
+}
+
+// The tilt Leptonica finds in the rectangle at (x, y), w by h, of `dark`; NaN when it
+// finds none.
+double Measure(PIX *dark, int x, int y, int w, int h, l_float32 &confidence) {
+    BOX *box = boxCreate(x, y, w, h);
+    PixPtr part(pixClipRectangle(dark, box, nullptr));
+    boxDestroy(&box);
+    int sweep = 1, search = 1;
+    l_float32 angle = 0;
+    if (!part)
+        return std::nan("");
+    Reductions(pixGetWidth(part.get()), sweep, search);
+    if (pixFindSkewSweepAndSearch(
+            part.get(), &angle, &confidence, sweep, search, static_cast<l_float32>(kLargestSkew),
+            static_cast<l_float32>(kSweepStep), static_cast<l_float32>(kSearchPrecision)) != 0)
+        return std::nan("");
+    return angle;
 }
 
 PixPtr GreyPixOf(const CxImage &page) {
@@ -108,23 +130,29 @@ SkewEstimate FindTextSkew(PIX *dark) {
     const int height = pixGetHeight(dark);
     if (pixGetDepth(dark) != 1 || width < 64 || height < 64)
         return estimate;
-    BOX *inner =
-        boxCreate(width / 10, height / 10, width - 2 * (width / 10), height - 2 * (height / 10));
-    PixPtr middle(pixClipRectangle(dark, inner, nullptr));
-    boxDestroy(&inner);
-    if (!middle)
-        return estimate;
-    int sweep = 1, search = 1;
-    Reductions(pixGetWidth(middle.get()), sweep, search);
-    l_float32 angle = 0, confidence = 0;
-    if (pixFindSkewSweepAndSearch(
-            middle.get(), &angle, &confidence, sweep, search, static_cast<l_float32>(kLargestSkew),
-            static_cast<l_float32>(kSweepStep), static_cast<l_float32>(kSearchPrecision)) != 0)
+    const int left = width / 10, top = height / 10;
+    const int innerWidth = width - 2 * left, innerHeight = height - 2 * top;
+    l_float32 confidence = 0;
+    const double angle = Measure(dark, left, top, innerWidth, innerHeight, confidence);
+    if (std::isnan(angle))
         return estimate;
     estimate.angle = angle;
     estimate.confidence = confidence;
-    estimate.clear =
-        confidence >= kMinSkewConfidence && std::fabs(angle) <= kLargestSkew - 2 * kSweepStep;
+    if (std::fabs(angle) > kLargestSkew - 2 * kSweepStep || confidence < kMinAgreedConfidence)
+        return estimate;
+    if (confidence >= kMinSkewConfidence) {
+        estimate.clear = true;
+        return estimate;
+    }
+    // Weaker evidence (a photographed page, curved lines, black letter) holds when the
+    // upper and the lower half of the page, measured apart, find the same tilt; where
+    // the rows hold no lines the halves wander off on their own.
+    l_float32 ignored = 0;
+    const double upper = Measure(dark, left, top, innerWidth, innerHeight / 2, ignored);
+    const double lower =
+        Measure(dark, left, top + innerHeight / 2, innerWidth, innerHeight / 2, ignored);
+    estimate.clear = std::fabs(upper - angle) <= kHalvesAgreement &&
+                     std::fabs(lower - angle) <= kHalvesAgreement;
     return estimate;
 }
 

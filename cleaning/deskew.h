@@ -17,8 +17,8 @@ namespace cleaning {
 // The tilt searched each way, in degrees: a page photographed askew on a desk can lie 20°
 // off; a tilt found at the end of the search may lie beyond it and is not trusted.
 inline constexpr double kLargestSkew = 22.0;
-// Below this confidence the rows show no clear text lines (a picture, a blank page):
-// Leptonica's own minimum for straightening a page.
+// From this confidence on the rows show clear text lines: Leptonica's own minimum for
+// straightening a page. Weaker evidence counts only where the page's two halves agree.
 inline constexpr double kMinSkewConfidence = 3.0;
 // A page tilted less than this is left as it is: the turn would move no stroke by more
 // than a pixel or two, the measure cannot tell it from straight, and Leptonica does not
@@ -31,7 +31,9 @@ struct SkewEstimate {
     double confidence = 0; // Leptonica's score: the best sum over the mean of all tried
 };
 
-// Measures the tilt of the text lines of `dark` (1 bit, 1 = dark). The outer tenth of the
+// Measures the tilt of the text lines of `dark` (1 bit, 1 = dark); clear when Leptonica is
+// confident of it, or less confident but the upper and lower halves of the page find the
+// same tilt on their own (a picture or a blank page gives neither). The outer tenth of the
 // page on every side is left out: the bands a scanner leaves there run along the image's
 // frame, not along the paper, and would pull the measure back to zero.
 SkewEstimate FindTextSkew(PIX *dark);
