@@ -18,13 +18,15 @@ constexpr double kSearchPrecision = 0.01;
 // the two halves of the page agree on it to within kHalvesAgreement degrees.
 constexpr double kMinAgreedConfidence = 1.5;
 constexpr double kHalvesAgreement = 0.5;
+// Grey and colour pages are sheared up to this turn, in degrees, and area mapped beyond.
+constexpr double kLargestShearedTurn = 2.0;
 
 // Leptonica's reductions for the sweep and the search, by the width measured: the sweep
 // wants text lines a few pixels high, the search fine enough a grid for its precision
 // (its confidence, at half the size of a 300 dpi page, is what the threshold is made for).
 void Reductions(int width, int &sweep, int &search) {
     if (width >= 1600) {
-        sweep = 4;
+        sweep = 8;
         search = 2;
     } else if (width >= 800) {
         sweep = 2;
@@ -157,11 +159,21 @@ SkewEstimate FindTextSkew(PIX *dark) {
 }
 
 PixPtr TurnedPix(PIX *pix, double degrees) {
-    // Shearing a 1-bit page shifts whole runs of pixels; area mapping, where Leptonica has
-    // it (8 and 32 bits), weighs each new pixel by the old ones it covers.
-    const l_int32 type = pixGetDepth(pix) == 1 ? L_ROTATE_SHEAR : L_ROTATE_AREA_MAP;
+    // Shearing shifts whole runs of pixels, so a 1-bit page keeps its strokes exactly, and
+    // a grey or colour page turned by a little keeps them as sharp as scanned (area mapping
+    // would soften every edge of a small scan for shifts of a fraction of a pixel, and OCR
+    // reads fewer words). Larger turns of grey and colour are area mapped: each new pixel
+    // weighs the old ones it covers, so strokes stay smooth instead of stepped.
+    const l_int32 type = pixGetDepth(pix) == 1 || std::fabs(degrees) < kLargestShearedTurn
+                             ? L_ROTATE_SHEAR
+                             : L_ROTATE_AREA_MAP;
     return PixPtr(pixRotate(pix, static_cast<l_float32>(degrees * kRadiansPerDegree), type,
                             L_BRING_IN_WHITE, 0, 0));
+}
+
+bool TurnMovesPixels(uint32_t width, uint32_t height, double degrees) {
+    const double halfDiagonal = std::hypot(width, height) / 2;
+    return halfDiagonal * std::sin(std::fabs(degrees) * kRadiansPerDegree) >= kLeastShift;
 }
 
 bool TurnPageBy(CxImage &page, double degrees) {

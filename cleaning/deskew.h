@@ -1,9 +1,10 @@
 // Straightening a page whose text lines are tilted: the tilt is measured on the 1-bit page
 // (Leptonica's sweep and binary search over the differential square sums of its rows),
 // and the page is turned by it about its centre, keeping its size, with the corners that
-// the turn uncovers filled as white paper. Grey and colour pages are turned with area
-// mapping, so strokes stay smooth and are only thresholded afterwards; 1-bit pages are
-// turned by shearing, which moves pixels but never makes a stroke thicker.
+// the turn uncovers filled as white paper. Grey and colour pages turned by more than a
+// little are area mapped, so strokes stay smooth and are only thresholded afterwards;
+// 1-bit pages, and small turns of any page, are sheared, which moves pixels but never
+// makes a stroke thicker or softer.
 #ifndef TRIMORA_CLEANING_DESKEW_H
 #define TRIMORA_CLEANING_DESKEW_H
 
@@ -20,10 +21,9 @@ inline constexpr double kLargestSkew = 22.0;
 // From this confidence on the rows show clear text lines: Leptonica's own minimum for
 // straightening a page. Weaker evidence counts only where the page's two halves agree.
 inline constexpr double kMinSkewConfidence = 3.0;
-// A page tilted less than this is left as it is: the turn would move no stroke by more
-// than a pixel or two, the measure cannot tell it from straight, and Leptonica does not
-// turn a picture by less than a thousandth of a radian anyway.
-inline constexpr double kSmallestTurn = 0.06;
+// A turn that moves no pixel by a whole one is not made: the measure cannot tell the page
+// from straight, and the turn would only resample it.
+inline constexpr double kLeastShift = 1.0;
 
 struct SkewEstimate {
     bool clear = false;    // clear text lines were found
@@ -41,6 +41,9 @@ SkewEstimate FindTextSkew(PIX *dark);
 // `pix` (1, 8 or 32 bits) turned clockwise by `degrees` about its centre, same size,
 // white brought in. Null when memory runs out.
 PixPtr TurnedPix(PIX *pix, double degrees);
+
+// Whether turning a page of this size by `degrees` moves any pixel by a whole one.
+bool TurnMovesPixels(uint32_t width, uint32_t height, double degrees);
 
 // Turns `page` (any depth) clockwise by `degrees`. A 1-bit page stays 1 bit (white at
 // colour 0), a grey page becomes 8-bit grey, any other page 24-bit colour; resolution

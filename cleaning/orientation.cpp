@@ -30,7 +30,8 @@ int QuarterTurnsFor(l_int32 orientation) {
 PixPtr Straightened(PIX *dark, const SkewEstimate &skew) {
     if (!skew.clear)
         return nullptr;
-    if (std::fabs(skew.angle) < kSmallestTurn)
+    if (!TurnMovesPixels(static_cast<uint32_t>(pixGetWidth(dark)),
+                         static_cast<uint32_t>(pixGetHeight(dark)), skew.angle))
         return PixPtr(pixClone(dark));
     return TurnedPix(dark, skew.angle);
 }

@@ -1,6 +1,7 @@
 // Turning a page straight and upright; see page_turning.h.
 #include "page_turning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +36,17 @@ bool TurnByQuarters(CxImage &page, int quarterTurns) {
     static constexpr uint16_t kOrientationCodes[4] = {1, 6, 3, 8};
     page.SetOrientation(kOrientationCodes[quarterTurns % 4]);
     return imaging::ApplyOrientation(page);
+}
+
+// The border library clears at least this many lines from each edge, whatever lies there,
+// and goes on while they are mostly dark.
+constexpr double kLeastPeel = 15;
+
+// Whether turning the page by `degrees` moves its corners further than the peeling's least
+// reach: only then can a band that ran along the image's frame come loose from the edge.
+bool CarriesBandsOffTheEdge(const CxImage &page, double degrees) {
+    const double half = std::max(page.GetWidth(), page.GetHeight()) / 2.0;
+    return half * std::sin(std::fabs(degrees) * std::acos(-1.0) / 180) > kLeastPeel;
 }
 
 std::string Degrees(double value) {
@@ -93,11 +105,12 @@ bool TurnPage(CxImage &page, const TurningSettings &settings, const ThresholdSet
         findings.deskewNote = "no clear text lines";
         return true;
     }
-    if (std::fabs(skew.angle) < kSmallestTurn) {
+    if (!TurnMovesPixels(page.GetWidth(), page.GetHeight(), skew.angle)) {
         findings.deskewNote = "straight already";
         return true;
     }
-    if (beforeStraightening && !beforeStraightening(page, error))
+    if (beforeStraightening && CarriesBandsOffTheEdge(page, skew.angle) &&
+        !beforeStraightening(page, error))
         return false;
     if (!TurnPageBy(page, skew.angle))
         return OutOfMemory(error);
@@ -119,8 +132,7 @@ std::vector<std::string> TurningCaption(const TurningFindings &findings) {
             if (findings.clearedBeforeTurning > 0)
                 lines.push_back("and " + std::to_string(findings.clearedBeforeTurning) +
                                 " dark pixels of bands taken before");
-        }
-        else if (findings.skewMeasured && findings.deskewNote == "straight already")
+        } else if (findings.skewMeasured && findings.deskewNote == "straight already")
             lines.push_back("straight (" + Degrees(findings.angle) + " deg)");
         else
             lines.push_back("not straightened: " + findings.deskewNote);

@@ -55,7 +55,8 @@ using BeforeStraightening = std::function<bool(CxImage &page, std::string &error
 
 // Turns `page` as `settings` ask. The tilt and the orientation are told from the page in
 // black and white by `threshold` (a 1-bit page as it is). `beforeStraightening`, when
-// given, runs on the page once it is known to be straightened, before the turn. False
+// given, runs on the page before a turn that moves its corners further than the border
+// library's least reach from an edge. False
 // with a message when memory runs out.
 bool TurnPage(CxImage &page, const TurningSettings &settings, const ThresholdSettings &threshold,
               TurningFindings &findings, std::string &error,
