@@ -17,7 +17,7 @@ namespace cleaning {
 
 // The tilt searched each way, in degrees: a page photographed askew on a desk can lie 20°
 // off; a tilt found at the end of the search may lie beyond it and is not trusted.
-inline constexpr double kLargestSkew = 22.0;
+inline constexpr double kLargestSkew = 25.0;
 // From this confidence on the rows show clear text lines: Leptonica's own minimum for
 // straightening a page. Weaker evidence counts only where the page's two halves agree.
 inline constexpr double kMinSkewConfidence = 3.0;
