@@ -75,7 +75,7 @@ const char *CleanUsage() {
            "                       upright by quarter turns (told from its text; a page\n"
            "                       whose orientation is unclear stays as it is)\n"
            "      --deskew         straighten a page whose text lines are tilted (up to\n"
-           "                       20 degrees), before its borders are taken; a page\n"
+           "                       23 degrees), before its borders are taken; a page\n"
            "                       without clear text lines stays as it is, and so does\n"
            "                       a PDF page with a text layer unless --deskew=force\n"
            "      --show-removed DIR  write for each page a small PNG into DIR: the kept\n"
