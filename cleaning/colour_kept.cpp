@@ -3,8 +3,10 @@
 #include "colour_kept.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "library_peeling.h"
+#include "picture_caption.h"
 
 namespace cleaning {
 
@@ -140,19 +142,59 @@ bool PaintRegionWhite(CxImage &page, PIX *region) {
     return true;
 }
 
+bool ClearFrameBands(CxImage &page, const PipelineSettings &settings, uint64_t &cleared,
+                     std::string &error) {
+    CxImage copy;
+    if (!copy.Copy(page)) {
+        error = "out of memory while taking the bands before turning the page";
+        return false;
+    }
+    PipelineSettings asItLies = settings;
+    asItLies.turning = TurningSettings{};
+    CxImage result;
+    PageStatistics statistics;
+    PageFindings findings;
+    DarkPictures pictures;
+    if (!RunPagePipeline(copy, asItLies, 0, nullptr, result, statistics, findings, error,
+                         &pictures))
+        return false;
+    PixPtr whiten =
+        RemovedRegionPix(pictures.before.get(), pictures.after.get(), RegionGrowth(DpiOf(page)));
+    if (!whiten || !PaintRegionWhite(page, whiten.get())) {
+        error = "out of memory while taking the bands before turning the page";
+        return false;
+    }
+    cleared = statistics.pixelsCleared;
+    return true;
+}
+
 bool RunColourKeptPipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                            CxImage *removedPicture, CxImage &kept, CxImage *region,
                            PageStatistics &statistics, PageFindings &findings, std::string &error) {
-    // The prepared page as it is, before the steps reduce it to 1 bit.
+    // The page is turned in its own colours, and kept as it is then, before the steps
+    // reduce it to 1 bit.
+    TurningFindings turning;
+    const BeforeStraightening clearFrame = [&](CxImage &lying, std::string &e) {
+        return ClearFrameBands(lying, settings, turning.clearedBeforeTurning, e);
+    };
+    if (!TurnPage(page, settings.turning, settings.threshold, turning, error, clearFrame))
+        return false;
     if (!kept.Copy(page)) {
         error = "out of memory while keeping the page's colours";
         return false;
     }
+    PipelineSettings turned = settings;
+    turned.turning = TurningSettings{};
     CxImage result;
     DarkPictures pictures;
-    if (!RunPagePipeline(page, settings, dpiOverride, removedPicture, result, statistics, findings,
+    if (!RunPagePipeline(page, turned, dpiOverride, removedPicture, result, statistics, findings,
                          error, &pictures))
         return false;
+    if (removedPicture != nullptr && !CaptionPicture(*removedPicture, TurningCaption(turning))) {
+        error = "out of memory while drawing the removed-pixel picture";
+        return false;
+    }
+    findings.turning = std::move(turning);
     PixPtr whiten =
         RemovedRegionPix(pictures.before.get(), pictures.after.get(), RegionGrowth(DpiOf(page)));
     if (!whiten || !PaintRegionWhite(kept, whiten.get()) ||

@@ -37,6 +37,14 @@ bool RemovedRegion(const CxImage &before, const CxImage &after, CxImage &mask);
 // runs out or the sizes differ.
 bool PaintRegionWhite(CxImage &page, PIX *region);
 
+// Paints what the steps take from `page` as it lies paper white on it, its other pixels
+// left in their own colours: bands that run along the image's frame (a scanner's lid, a
+// dark bar at its side), which would be carried askew and off the edge if the page were
+// straightened first. `cleared` gets the dark pixels taken. False with a message on
+// failure.
+bool ClearFrameBands(CxImage &page, const PipelineSettings &settings, uint64_t &cleared,
+                     std::string &error);
+
 // RunPagePipeline, with `kept` the prepared page in its own colour or grey (1 bit stays
 // 1 bit) and the removed region painted white, instead of the 1-bit result. `page` is
 // reduced to 1 bit in place, as by RunPagePipeline. A non-null `region` gets the mask

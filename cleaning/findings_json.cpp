@@ -5,6 +5,47 @@
 
 namespace cleaning {
 
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+std::string Quoted(const std::string &text) {
+    // The notes are this program's own plain ASCII texts.
+    return "\"" + text + "\"";
+}
+
+std::string TurningJson(const TurningFindings &turning) {
+    std::string out;
+    if (turning.rotateAsked) {
+        out += ", \"rotation\": {\"degrees\": " + std::to_string(90 * turning.quarterTurns);
+        out += ", \"up_confidence\": " + Number(turning.upConfidence);
+        out += ", \"left_confidence\": " + Number(turning.leftConfidence);
+        if (!turning.rotateNote.empty())
+            out += ", \"note\": " + Quoted(turning.rotateNote);
+        out += "}";
+    }
+    if (turning.deskewAsked) {
+        out += ", \"deskew\": {\"turned\": ";
+        out += turning.deskewed ? "true" : "false";
+        if (turning.skewMeasured) {
+            out += ", \"angle\": " + Number(turning.angle);
+            out += ", \"confidence\": " + Number(turning.confidence);
+        }
+        if (turning.deskewed)
+            out += ", \"removed_before_turning\": " + std::to_string(turning.clearedBeforeTurning);
+        if (!turning.deskewNote.empty())
+            out += ", \"note\": " + Quoted(turning.deskewNote);
+        out += "}";
+    }
+    return out;
+}
+
+} // namespace
+
 std::string FindingsJson(const PageFindings &findings) {
     std::string out = ", \"bands\": {";
     for (Edge edge : kEdges) {
@@ -65,7 +106,7 @@ std::string FindingsJson(const PageFindings &findings) {
         out += ", \"ink\": {\"reference_runs\": " + std::to_string(findings.ink.referenceRuns);
         out += ", \"kept_runs\": " + std::to_string(findings.ink.keptRuns) + "}";
     }
-    return out;
+    return out + TurningJson(findings.turning);
 }
 
 std::string DpiJson(double xDpi, double yDpi) {

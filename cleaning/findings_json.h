@@ -6,7 +6,9 @@
 // "bands", "ink", "sheet"), `ink_flagged`, and for a grey or colour page `ink` (the runs of ink the
 // reference and the cleaned page hold in the page's middle); with the sheet steps, `sheet`
 // (whether one smaller than the scan was found, and its outline) and `content` (the box of what
-// the page kept).
+// the page kept); with --rotate auto `rotation` (the clockwise quarter turns applied, or why
+// none) and with --deskew `deskew` (the angle found and whether the page was turned by it, or
+// why not).
 #ifndef TRIMORA_CLEANING_FINDINGS_JSON_H
 #define TRIMORA_CLEANING_FINDINGS_JSON_H
 

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "border_finishing.h"
+#include "colour_kept.h"
 #include "content_restoring.h"
 #include "detached_content.h"
 #include "margins.h"
+#include "picture_caption.h"
 #include "pix_bridge.h"
 #include "removed_picture.h"
 
@@ -56,6 +58,14 @@ std::string FlaggedEdgesText(const PageFindings &findings) {
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
                      PageFindings &findings, std::string &error, DarkPictures *pictures) {
+    findings = PageFindings{};
+    // A band along the image's frame would be turned askew with the page and off its edge:
+    // what the steps take from the page as it lies goes first.
+    const BeforeStraightening clearFrame = [&](CxImage &lying, std::string &e) {
+        return ClearFrameBands(lying, settings, findings.turning.clearedBeforeTurning, e);
+    };
+    if (!TurnPage(page, settings.turning, settings.threshold, findings.turning, error, clearFrame))
+        return false;
     InkReference reference;
     PageOverview overview;
     const bool sheetSteps = settings.sheet && !settings.peelOnly;
@@ -63,7 +73,6 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
                         sheetSteps ? &overview : nullptr) ||
         !RemoveBordersWithLibrary(page, result, error))
         return false;
-    findings = PageFindings{};
     if (!settings.peelOnly || removedPicture != nullptr || pictures != nullptr) {
         SilenceLeptonica();
         PixPtr before = DarkPixelsOf(page);
@@ -115,7 +124,8 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
         if (removedPicture != nullptr &&
             (!DrawRemovedPicture(before.get(), after.get(), *removedPicture) ||
              (findings.sheetRan && !DrawSheetAndContent(findings.sheetOutline, findings.content,
-                                                        page.GetWidth(), *removedPicture)))) {
+                                                        page.GetWidth(), *removedPicture)) ||
+             !CaptionPicture(*removedPicture, TurningCaption(findings.turning)))) {
             error = "out of memory while drawing the removed-pixel picture";
             return false;
         }

@@ -16,6 +16,7 @@
 #include "edges.h"
 #include "ink_guard.h"
 #include "library_peeling.h"
+#include "page_turning.h"
 #include "pix_bridge.h"
 #include "sheet.h"
 #include "ximage.h"
@@ -30,7 +31,8 @@ struct PipelineSettings {
     bool peelOnly = false;
     unsigned maxBandPercent = kDefaultMaxBandPercent;
     RemovedFill fill = RemovedFill::Paper;
-    bool sheet = true; // clear what lies outside the page's sheet, and its margins' junk
+    bool sheet = true;       // clear what lies outside the page's sheet, and its margins' junk
+    TurningSettings turning; // straight and upright before the steps; off by default
 };
 
 // A rectangle of the page, in pixels; empty (w or h 0) when there is none.
@@ -57,6 +59,7 @@ struct PageFindings {
     uint64_t marginsRemoved = 0;            // specks and stray lines in its margins
     bool sheetFlagged = false;              // a sheet was found but not trusted
     PageBox content;                        // the box of what the page kept
+    TurningFindings turning;
 };
 
 // The 1-bit page before the border steps and after them (1 = dark), handed on to work that
@@ -69,10 +72,10 @@ struct DarkPictures {
 // The edges the guard flagged, as "top, left"; "every edge" when the page was emptied.
 std::string FlaggedEdgesText(const PageFindings &findings);
 
-// Cleans one page. `page` is reduced to 1 bit in place when it is deeper. `dpiOverride` > 0
-// replaces the resolution of the result. A non-null `removedPicture` gets the picture of
-// what was removed, a non-null `pictures` the pages before and after the steps. Gives false
-// with a message on failure.
+// Cleans one page. `page` is turned as `settings.turning` asks and reduced to 1 bit in
+// place when it is deeper. `dpiOverride` > 0 replaces the resolution of the result. A
+// non-null `removedPicture` gets the picture of what was removed, a non-null `pictures`
+// the pages before and after the steps. Gives false with a message on failure.
 bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,
                      CxImage *removedPicture, CxImage &result, PageStatistics &statistics,
                      PageFindings &findings, std::string &error, DarkPictures *pictures = nullptr);

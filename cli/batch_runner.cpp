@@ -20,6 +20,7 @@
 #include "output_target.h"
 #include "page_preparation.h"
 #include "page_sink.h"
+#include "pdf_page_turning.h"
 #include "scanned_document.h"
 
 namespace cli {
@@ -216,14 +217,22 @@ class Batch {
         CxImage region;
         CxImage *const regionOut =
             file.pdfInput && options_.pipeline.keepColour ? &region : nullptr;
+        cleaning::PipelineSettings settings = options_.pipeline.settings;
+        std::shared_ptr<pdf::ScannedDocument> document = file.pdfInput ? DocumentOf(file) : nullptr;
+        if (document && !SettingsForPdfPage(*document, job.page, options_.pipeline.keepColour,
+                                            settings.turning, error)) {
+            Fail(file, job.page, error);
+            return;
+        }
         if (!cleaning::PreparePage(page, error) ||
             !(options_.pipeline.keepColour
-                  ? cleaning::RunColourKeptPipeline(page, options_.pipeline.settings, options_.dpi,
-                                                    pictureOut, *result, regionOut,
-                                                    record.statistics, record.findings, error)
-                  : cleaning::RunPagePipeline(page, options_.pipeline.settings, options_.dpi,
-                                              pictureOut, *result, record.statistics,
-                                              record.findings, error))) {
+                  ? cleaning::RunColourKeptPipeline(page, settings, options_.dpi, pictureOut,
+                                                    *result, regionOut, record.statistics,
+                                                    record.findings, error)
+                  : cleaning::RunPagePipeline(page, settings, options_.dpi, pictureOut, *result,
+                                              record.statistics, record.findings, error)) ||
+            (document && !TurnPdfPageBack(*document, job.page, *result, regionOut,
+                                          record.findings.turning, error))) {
             Fail(file, job.page, error);
             return;
         }
@@ -250,6 +259,11 @@ class Batch {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
         HandToSink(file, job.page, std::move(result), regionOut, record);
+    }
+
+    std::shared_ptr<pdf::ScannedDocument> DocumentOf(FileState &file) {
+        std::lock_guard<std::mutex> lock(file.mutex);
+        return file.document;
     }
 
     std::shared_ptr<PageSink> PicturesOf(FileState &file) {

@@ -33,6 +33,38 @@ OptionMatch ParsePipelineOption(const std::string &name,
         options.keepColour = true;
         return OptionMatch::Taken;
     }
+    if (name == "--deskew") {
+        // A switch, or --deskew=force for PDF pages whose text layer would move off its ink.
+        if (!hasInlineValue) {
+            options.settings.turning.deskew = cleaning::DeskewMode::On;
+            return OptionMatch::Taken;
+        }
+        if (!takeValue(value))
+            return OptionMatch::Failed;
+        if (value == "force") {
+            options.settings.turning.deskew = cleaning::DeskewMode::Force;
+        } else if (value == "off") {
+            options.settings.turning.deskew = cleaning::DeskewMode::Off;
+        } else {
+            error =
+                "--deskew takes no value but --deskew=force or --deskew=off, not '" + value + "'";
+            return OptionMatch::Failed;
+        }
+        return OptionMatch::Taken;
+    }
+    if (name == "--rotate") {
+        if (!takeValue(value))
+            return OptionMatch::Failed;
+        if (value == "auto") {
+            options.settings.turning.rotate = cleaning::RotateMode::Auto;
+        } else if (value == "off") {
+            options.settings.turning.rotate = cleaning::RotateMode::Off;
+        } else {
+            error = "--rotate needs auto or off, not '" + value + "'";
+            return OptionMatch::Failed;
+        }
+        return OptionMatch::Taken;
+    }
     if (name == "--threshold") {
         if (!takeValue(value) ||
             !cleaning::ParseThreshold(value, options.settings.threshold, error))

@@ -1,6 +1,6 @@
 // The options of `trimora clean` that steer its page pipeline: --threshold, --peel-only,
-// --no-sheet, --max-band, --keep-color, --show-removed and --shard. Kept apart from the general options so that
-// the pipeline's settings travel as one value.
+// --no-sheet, --max-band, --deskew, --rotate, --keep-color, --show-removed and --shard. Kept
+// apart from the general options so that the pipeline's settings travel as one value.
 #ifndef TRIMORA_CLI_PIPELINE_PIPELINE_OPTIONS_H
 #define TRIMORA_CLI_PIPELINE_PIPELINE_OPTIONS_H
 

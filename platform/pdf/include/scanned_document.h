@@ -68,6 +68,16 @@ class ScannedDocument {
     // where the scan is, on this page and on every page that draws the same image.
     bool WhitenRegion(uint32_t page, const CxImage &region, std::string &error);
 
+    // Whether the page shows text (an OCR text layer, say), whose words would no longer lie
+    // on the ink of a scan turned under them. False, with the reason, for a broken page.
+    bool PageShowsText(uint32_t page, bool &shows, std::string &error);
+
+    // Sets the page's /Rotate so that its scan, whose pixels are kept as ReadPage gave
+    // them, is shown turned clockwise by `quarterTurns` from its rows as stored: the
+    // page, its text and its annotations turn together. False, with the reason, when the
+    // scan is placed mirrored or at an angle that is no quarter turn.
+    bool ShowScanTurned(uint32_t page, int quarterTurns, std::string &error);
+
     // Writes the whole document to `file`.
     bool Write(std::FILE *file, std::string &error);
 

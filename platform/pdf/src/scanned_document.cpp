@@ -2,6 +2,7 @@
 #include "scanned_document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "image_decoding.h"
 #include "image_description.h"
 #include "page_image_finder.h"
+#include "text_layer.h"
 #include "white_stencil.h"
 
 namespace pdf {
@@ -281,6 +283,53 @@ bool ScannedDocument::WhitenRegion(uint32_t page, const CxImage &region, std::st
         state_->stencils[page] = {group4, region.GetWidth(), region.GetHeight()};
     } catch (const std::exception &e) {
         error = std::string("the page's white stencil cannot be added: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+bool ScannedDocument::PageShowsText(uint32_t page, bool &shows, std::string &error) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (page >= state_->pages.size()) {
+        error = "no such page";
+        return false;
+    }
+    try {
+        shows = pdf::PageShowsText(state_->pages[page]);
+    } catch (const std::exception &e) {
+        error = std::string("the page cannot be read: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+bool ScannedDocument::ShowScanTurned(uint32_t page, int quarterTurns, std::string &error) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (page >= state_->scans.size() || !state_->scans[page].isInitialized()) {
+        error = "the page has no scan to turn";
+        return false;
+    }
+    // The image's rows run along the matrix's first axis (a, b); its second axis (c, d)
+    // points from the last row to the first. Unmirrored, the two turn the same way.
+    const std::array<double, 6> &m = state_->placements[page];
+    const double determinant = m[0] * m[3] - m[1] * m[2];
+    const double quarters = -std::atan2(m[1], m[0]) / (std::acos(-1.0) / 2);
+    const double nearest = std::round(quarters);
+    if (!(determinant > 0) || std::fabs(quarters - nearest) > 0.01) {
+        error = "its scan is placed mirrored or at a slant, so the page cannot be turned";
+        return false;
+    }
+    // The matrix turns the scan clockwise by `placed` quarters; /Rotate adds the rest.
+    const int placed = static_cast<int>(nearest);
+    const int rotate = (((quarterTurns - placed) % 4) + 4) % 4 * 90;
+    try {
+        QPDFObjectHandle dictionary = state_->pages[page].getObjectHandle();
+        QPDFObjectHandle current = state_->pages[page].getAttribute("/Rotate", false);
+        if (current.isInteger() && (((current.getIntValue() % 360) + 360) % 360) == rotate)
+            return true;
+        dictionary.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotate));
+    } catch (const std::exception &e) {
+        error = std::string("the page cannot be turned: ") + e.what();
         return false;
     }
     return true;
