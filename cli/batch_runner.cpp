@@ -250,6 +250,9 @@ class Batch {
         if (record.findings.ink.flagged)
             reasons.push_back(
                 InkFlagText(record.findings.ink.keptRuns, record.findings.ink.referenceRuns));
+        if (record.findings.sheetFlagged)
+            reasons.push_back("sheet: more text lies outside the sheet found than on it; "
+                              "everything outside was kept");
         if (!reasons.empty())
             progress_.PageFlagged(file.input->path.string(), job.page, PageCountOf(file), reasons);
         record.ok = true;
