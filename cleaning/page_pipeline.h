@@ -20,10 +20,14 @@
 
 namespace cleaning {
 
+// What colour the removed parts of a colour-kept page take.
+enum class RemovedFill { Paper, White };
+
 struct PipelineSettings {
     ThresholdSettings threshold;
     bool peelOnly = false;
     unsigned maxBandPercent = kDefaultMaxBandPercent;
+    RemovedFill fill = RemovedFill::Paper;
 };
 
 // What the steps did to one page, for the report and the progress output.

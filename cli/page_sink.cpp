@@ -2,6 +2,7 @@
 #include "page_sink.h"
 
 #include "atomic_file.h"
+#include "colour_kept.h"
 #include "pdf_builder.h"
 #include "scanned_document.h"
 
@@ -23,9 +24,11 @@ class PdfDocumentSink : public PageSink {
         : document_(std::move(document)) {}
     bool AddPage(uint32_t page, const CxImage &cleaned, const CxImage *removedRegion,
                  std::string &error) override {
-        // Colour kept: the scan's own bytes stay, under a white stencil of what went.
+        // Colour kept: the scan's own bytes stay, under a stencil of what went, in the
+        // colour the kept page painted it (the paper's, or white).
         if (removedRegion != nullptr)
-            return document_->WhitenRegion(page, *removedRegion, error);
+            return document_->PaintRegion(
+                page, *removedRegion, cleaning::MeanColourUnder(cleaned, *removedRegion), error);
         return document_->ReplacePage(page, cleaned, error);
     }
     bool Commit(const std::filesystem::path &target, std::string &error) override {

@@ -48,9 +48,9 @@ class ScannedDocument {
     bool ReplacePage(uint32_t page, const CxImage &cleaned, std::string &error);
 
     // Colour kept: leaves the page's scan untouched and paints `region` (1 bit, black =
-    // what the steps removed) over it in white, as a Group 4 stencil mask placed exactly
+    // what the steps removed) over it in `colour`, as a Group 4 stencil mask placed exactly
     // where the scan is.
-    bool WhitenRegion(uint32_t page, const CxImage &region, std::string &error);
+    bool PaintRegion(uint32_t page, const CxImage &region, RGBQUAD colour, std::string &error);
 
     // Writes the whole document to `file`.
     bool Write(std::FILE *file, std::string &error);

@@ -16,7 +16,7 @@
 #include "image_decoding.h"
 #include "image_description.h"
 #include "page_image_finder.h"
-#include "white_stencil.h"
+#include "region_stencil.h"
 
 namespace pdf {
 
@@ -177,20 +177,22 @@ bool ScannedDocument::ReplacePage(uint32_t page, const CxImage &cleaned, std::st
     return true;
 }
 
-bool ScannedDocument::WhitenRegion(uint32_t page, const CxImage &region, std::string &error) {
+bool ScannedDocument::PaintRegion(uint32_t page, const CxImage &region, RGBQUAD colour,
+                                  std::string &error) {
     std::vector<uint8_t> group4;
     if (!imaging::EncodeGroup4Strip(region, group4, error))
         return false;
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (page >= state_->scans.size() || !state_->scans[page].isInitialized()) {
-        error = "the page has no scan to whiten";
+        error = "the page has no scan to paint over";
         return false;
     }
     try {
-        AddWhiteStencil(state_->qpdf, state_->pages[page], state_->placements[page], group4,
-                        region.GetWidth(), region.GetHeight());
+        AddRegionStencil(state_->qpdf, state_->pages[page], state_->placements[page], group4,
+                         region.GetWidth(), region.GetHeight(),
+                         {colour.rgbRed, colour.rgbGreen, colour.rgbBlue});
     } catch (const std::exception &e) {
-        error = std::string("the page's white stencil cannot be added: ") + e.what();
+        error = std::string("the page's stencil cannot be added: ") + e.what();
         return false;
     }
     return true;
