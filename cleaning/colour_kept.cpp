@@ -1,11 +1,14 @@
 // The region the border steps removed, and the page in its own colours with that region
-// painted white; see colour_kept.h.
+// painted over; see colour_kept.h.
 #include "colour_kept.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "library_peeling.h"
+#include "paper_colour.h"
 #include "picture_caption.h"
 
 namespace cleaning {
@@ -13,7 +16,7 @@ namespace cleaning {
 namespace {
 
 // Holes in the region up to this share of an inch across (a light speck inside a band, a
-// notch between two fragments) are whitened with it; the page inside a band that runs all
+// notch between two fragments) are painted with it; the page inside a band that runs all
 // round is a hole too, and far larger.
 constexpr int kHoleInchDivisor = 4;
 constexpr int kUnstatedDpi = 300;
@@ -142,6 +145,68 @@ bool PaintRegionWhite(CxImage &page, PIX *region) {
     return true;
 }
 
+bool PaintRegionPaper(CxImage &page, PIX *region) {
+    if (!page.IsValid() || static_cast<uint32_t>(pixGetWidth(region)) != page.GetWidth() ||
+        static_cast<uint32_t>(pixGetHeight(region)) != page.GetHeight())
+        return false;
+    if (page.GetBpp() == 1)
+        return PaintRegionWhite(page, region); // its paper is its light colour
+    PaperColours paper;
+    if (!paper.Measure(page, region))
+        return PaintRegionWhite(page, region);
+    if (page.IsGrayScale()) {
+        // Each grey level's nearest entry of the palette (the identity on an 8-bit page).
+        std::array<uint8_t, 256> nearest{};
+        for (int level = 0; level < 256; ++level) {
+            int best = 256;
+            for (uint32_t i = 0; i < page.GetNumColors(); ++i) {
+                const int distance = std::abs(page.GetPaletteColor(i).rgbRed - level);
+                if (distance < best) {
+                    best = distance;
+                    nearest[level] = static_cast<uint8_t>(i);
+                }
+            }
+        }
+        // A grey page's map has the same level in every channel.
+        ForEachSetPixel(region, [&](uint32_t x, uint32_t y) {
+            page.SetPixelIndex(x, y, nearest[paper.At(x, y).rgbRed]);
+        });
+        return true;
+    }
+    if (page.GetBpp() != 24 && !ExpandToColour(page))
+        return false;
+    ForEachSetPixel(region, [&](uint32_t x, uint32_t y) {
+        const RGBQUAD c = paper.At(x, y);
+        uint8_t *pixel = page.GetRow(y) + 3 * static_cast<size_t>(x);
+        pixel[0] = c.rgbBlue;
+        pixel[1] = c.rgbGreen;
+        pixel[2] = c.rgbRed;
+    });
+    return true;
+}
+
+RGBQUAD MeanColourUnder(const CxImage &page, const CxImage &region) {
+    const RGBQUAD white = MakeRGBQuad(255, 255, 255);
+    if (region.GetWidth() != page.GetWidth() || region.GetHeight() != page.GetHeight())
+        return white;
+    SilenceLeptonica();
+    PixPtr marked = DarkPixelsOf(region);
+    if (!marked)
+        return white;
+    uint64_t sums[3] = {}, count = 0;
+    ForEachSetPixel(marked.get(), [&](uint32_t x, uint32_t y) {
+        const RGBQUAD c = page.GetPixelColor(x, y);
+        sums[0] += c.rgbRed;
+        sums[1] += c.rgbGreen;
+        sums[2] += c.rgbBlue;
+        ++count;
+    });
+    if (count == 0)
+        return white;
+    auto mean = [&](uint64_t sum) { return static_cast<uint8_t>((sum + count / 2) / count); };
+    return MakeRGBQuad(mean(sums[0]), mean(sums[1]), mean(sums[2]));
+}
+
 bool ClearFrameBands(CxImage &page, const PipelineSettings &settings, uint64_t &cleared,
                      std::string &error) {
     CxImage copy;
@@ -160,7 +225,11 @@ bool ClearFrameBands(CxImage &page, const PipelineSettings &settings, uint64_t &
         return false;
     PixPtr whiten =
         RemovedRegionPix(pictures.before.get(), pictures.after.get(), RegionGrowth(DpiOf(page)));
-    if (!whiten || !PaintRegionWhite(page, whiten.get())) {
+    // The frame's bands take the colour the removed parts take afterwards.
+    const bool painted =
+        whiten && (settings.fill == RemovedFill::White ? PaintRegionWhite(page, whiten.get())
+                                                       : PaintRegionPaper(page, whiten.get()));
+    if (!painted) {
         error = "out of memory while taking the bands before turning the page";
         return false;
     }
@@ -195,11 +264,13 @@ bool RunColourKeptPipeline(CxImage &page, const PipelineSettings &settings, int 
         return false;
     }
     findings.turning = std::move(turning);
-    PixPtr whiten =
+    PixPtr removed =
         RemovedRegionPix(pictures.before.get(), pictures.after.get(), RegionGrowth(DpiOf(page)));
-    if (!whiten || !PaintRegionWhite(kept, whiten.get()) ||
-        (region != nullptr && !StoreDarkPixels(whiten.get(), *region))) {
-        error = "out of memory while whitening the removed region";
+    const bool painted =
+        removed && (settings.fill == RemovedFill::White ? PaintRegionWhite(kept, removed.get())
+                                                        : PaintRegionPaper(kept, removed.get()));
+    if (!painted || (region != nullptr && !StoreDarkPixels(removed.get(), *region))) {
+        error = "out of memory while painting over the removed region";
         return false;
     }
     if (region != nullptr)

@@ -1,8 +1,9 @@
 // Colour kept: the page as scanned (colour, grey or 1 bit), with only what the border
-// steps removed turned into paper white. The steps decide on the 1-bit page; the region
-// to whiten is what they removed, grown a little so that the grey, blurred edge a band
-// leaves around itself in a real scan goes too, but never onto the ink they kept. A PDF
-// writer can draw the same region as a white stencil over the untouched scan.
+// steps removed painted over in the paper's own colour around it (or in white, when asked).
+// The steps decide on the 1-bit page; the region to paint is what they removed, grown a
+// little so that the grey, blurred edge a band leaves around itself in a real scan goes
+// too, but never onto the ink they kept. A PDF writer can draw the same region as a
+// stencil over the untouched scan.
 #ifndef TRIMORA_CLEANING_COLOUR_KEPT_H
 #define TRIMORA_CLEANING_COLOUR_KEPT_H
 
@@ -19,23 +20,36 @@ namespace cleaning {
 // covers a scanner's blur at a band's edge.
 int RegionGrowth(int dpi);
 
-// The region to whiten, as a 1-bit PIX (1 = whiten) from the 1-bit pages before and after
+// The region to paint, as a 1-bit PIX (1 = paint) from the 1-bit pages before and after
 // the border steps (1 = dark, as DarkPixelsOf gives them): every removed dark pixel, plus
 // small gaps between removed pixels and a margin of `growth` pixels around them, less the
 // kept dark pixels and the pixel around each of them. Null when memory runs out.
 PixPtr RemovedRegionPix(PIX *before, PIX *after, int growth);
 
-// The same region as a 1-bit image of the page's size: colour 1 black = whiten, colour 0
+// The same region as a 1-bit image of the page's size: colour 1 black = paint, colour 0
 // white = keep, with `before`'s resolution. `before` and `after` are the 1-bit page before
 // and after the steps (RunPagePipeline's reduced `page` and its `result`). False when they
 // are not 1 bit, differ in size, or memory runs out.
 bool RemovedRegion(const CxImage &before, const CxImage &after, CxImage &mask);
 
-// Paints the pixels of `region` (1 = whiten) paper white on `page`, whose other pixels are
-// left exactly as they are: white in colour, grey level 255 on a grey page, the lighter
-// colour on a 1-bit page. A palette page without white becomes 24-bit. False when memory
-// runs out or the sizes differ.
+// Paints the pixels of `region` (1 = paint) white on `page`, whose other pixels are left
+// exactly as they are: white in colour, grey level 255 on a grey page, the lighter colour
+// on a 1-bit page. A palette page without white becomes 24-bit. False when memory runs out
+// or the sizes differ.
 bool PaintRegionWhite(CxImage &page, PIX *region);
+
+// Paints the pixels of `region` (1 = paint) on `page` in the colour of the paper around
+// them, measured on the pixels outside the region (PaperColours); every other pixel is
+// left exactly as it is. A grey page stays grey (the palette's nearest grey); a 1-bit page
+// takes its lighter colour; any other palette page becomes 24-bit. A page without a
+// pixel of paper outside the region is painted white. False when memory runs out or the
+// sizes differ.
+bool PaintRegionPaper(CxImage &page, PIX *region);
+
+// The mean colour of `page` under the set (black) pixels of the 1-bit `region` of its size:
+// the one colour a PDF stencil paints the region in. White when the region is empty or the
+// sizes differ.
+RGBQUAD MeanColourUnder(const CxImage &page, const CxImage &region);
 
 // Paints what the steps take from `page` as it lies paper white on it, its other pixels
 // left in their own colours: bands that run along the image's frame (a scanner's lid, a
@@ -46,7 +60,8 @@ bool ClearFrameBands(CxImage &page, const PipelineSettings &settings, uint64_t &
                      std::string &error);
 
 // RunPagePipeline, with `kept` the prepared page in its own colour or grey (1 bit stays
-// 1 bit) and the removed region painted white, instead of the 1-bit result. `page` is
+// 1 bit) and the removed region painted as `settings.fill` says, instead of the 1-bit
+// result. `page` is
 // reduced to 1 bit in place, as by RunPagePipeline. A non-null `region` gets the mask
 // that was painted (see RemovedRegion).
 bool RunColourKeptPipeline(CxImage &page, const PipelineSettings &settings, int dpiOverride,

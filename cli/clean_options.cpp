@@ -41,11 +41,14 @@ const char *CleanUsage() {
            "                       document with each page's scan replaced by the cleaned\n"
            "                       page (Group 4); pages without one scan are kept as they\n"
            "                       are and reported. Encrypted PDFs are refused.\n"
-           "      --keep-color     keep each page's own colour or grey pixels and turn\n"
-           "                       only what the steps removed (with the soft edge of the\n"
-           "                       bands) paper white; 1-bit pages stay 1 bit. TIFF is\n"
-           "                       then Deflate and PNG lossless; pbm reduces to 1 bit. In\n"
-           "                       a PDF the scan stays untouched under a white stencil.\n"
+           "      --keep-color     keep each page's own colour or grey pixels and paint\n"
+           "                       over only what the steps removed (with the soft edge of\n"
+           "                       the bands); 1-bit pages stay 1 bit. TIFF is then\n"
+           "                       Deflate and PNG lossless; pbm reduces to 1 bit. In a\n"
+           "                       PDF the scan stays untouched under a stencil.\n"
+           "      --fill COLOUR    with --keep-color, what the removed parts become: paper\n"
+           "                       (default: the colour of the paper around them, measured\n"
+           "                       on the page; one mean colour in a PDF) or white\n"
            "      --jpeg-quality N JPEG quality from 1 to 100 for -f jpeg (default 90)\n"
            "  -g, --glob PATTERN   in folders, take only file names matching PATTERN\n"
            "                       (default: every file with a known image extension)\n"
@@ -105,7 +108,7 @@ const char *CleanUsage() {
            "  trimora clean book.pdf                  writes book.clean.pdf\n"
            "  trimora clean -o cleaned/ scans/        mirrors scans/ into cleaned/\n"
            "  trimora clean -f png -g '*.jpg' photos/ every JPEG, as 1-bit PNGs\n"
-           "  trimora clean --keep-color -f jpeg book/ colour kept, bands white, as JPEGs\n"
+           "  trimora clean --keep-color -f jpeg book/ colour kept, as JPEGs\n"
            "  find . -name '*.tif' | trimora clean -o out -\n"
            "  find . -name '*.tif' -print0 | trimora clean -0 -o out -\n";
 }
@@ -266,6 +269,10 @@ std::optional<CleanOptions> ParseCleanOptions(const std::vector<std::string> &ar
     // A 1-bit page would only blur and grow as a JPEG: that format is for kept colours.
     if (options.format == OutputKind::Jpeg && !options.pipeline.keepColour) {
         error = "-f jpeg needs --keep-color (a 1-bit page is best as tiff, png or pbm)";
+        return std::nullopt;
+    }
+    if (options.pipeline.fillGiven && !options.pipeline.keepColour) {
+        error = "--fill applies to --keep-color only (a 1-bit page's removed parts are white)";
         return std::nullopt;
     }
     if (options.jpegQuality != 0 && options.format != OutputKind::Jpeg) {

@@ -65,6 +65,20 @@ OptionMatch ParsePipelineOption(const std::string &name,
         }
         return OptionMatch::Taken;
     }
+    if (name == "--fill") {
+        if (!takeValue(value))
+            return OptionMatch::Failed;
+        if (value == "paper") {
+            options.settings.fill = cleaning::RemovedFill::Paper;
+        } else if (value == "white") {
+            options.settings.fill = cleaning::RemovedFill::White;
+        } else {
+            error = "--fill needs paper or white, not '" + value + "'";
+            return OptionMatch::Failed;
+        }
+        options.fillGiven = true;
+        return OptionMatch::Taken;
+    }
     if (name == "--threshold") {
         if (!takeValue(value) ||
             !cleaning::ParseThreshold(value, options.settings.threshold, error))

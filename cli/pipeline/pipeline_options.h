@@ -1,6 +1,7 @@
 // The options of `trimora clean` that steer its page pipeline: --threshold, --peel-only,
-// --no-sheet, --max-band, --deskew, --rotate, --keep-color, --show-removed and --shard. Kept
-// apart from the general options so that the pipeline's settings travel as one value.
+// --no-sheet, --max-band, --deskew, --rotate, --keep-color, --fill, --show-removed and
+// --shard. Kept apart from the general options so that the pipeline's settings travel as one
+// value.
 #ifndef TRIMORA_CLI_PIPELINE_PIPELINE_OPTIONS_H
 #define TRIMORA_CLI_PIPELINE_PIPELINE_OPTIONS_H
 
@@ -15,7 +16,8 @@ namespace cli::pipeline {
 
 struct PipelineOptions {
     cleaning::PipelineSettings settings;
-    bool keepColour = false;    // the page's own colours, the removed region white
+    bool keepColour = false;    // the page's own colours, the removed region painted over
+    bool fillGiven = false;     // --fill was named (it needs --keep-color)
     std::string showRemovedDir; // empty: no pictures
     std::optional<Shard> shard;
 };

@@ -1,5 +1,6 @@
 // The output of a PDF input: the same document with its scans cleaned, written whole
 // through the placement path once every page is in.
+#include "colour_kept.h"
 #include "output_sinks.h"
 #include "pdf_output_file.h"
 #include "scanned_document.h"
@@ -17,9 +18,12 @@ class PdfDocumentSink : public PageSink {
     bool AddPage(uint32_t page, std::unique_ptr<CxImage> cleaned, const CxImage *removedRegion,
                  SinkFailure &failure) override {
         failure.page = page;
-        // Colour kept: the scan's own bytes stay, under a white stencil of what went.
+        // Colour kept: the scan's own bytes stay, under a stencil of what went, in the
+        // colour the kept page painted it (the paper's, or white).
         if (removedRegion != nullptr)
-            return document_->WhitenRegion(page, *removedRegion, failure.reason);
+            return document_->PaintRegion(page, *removedRegion,
+                                          cleaning::MeanColourUnder(*cleaned, *removedRegion),
+                                          failure.reason);
         return document_->ReplacePage(page, *cleaned, failure.reason);
     }
 

@@ -1,8 +1,9 @@
-// Colour kept, on drawn pages with a band whose edge fades through grey (as a scanner
-// blurs it), a light speck inside the band and ink near it: the page keeps its own colour,
-// grey or 1-bit pixels everywhere outside the removed region, the region is white (band,
-// soft edge and speck), the ink is untouched and the region grows no further than a few
-// pixels into the page.
+// Colour kept, on drawn pages of yellowed paper, shaded from top to bottom, with a band
+// whose edge fades through grey (as a scanner blurs it), a light speck inside the band and
+// ink near it: the page keeps its own colour, grey or 1-bit pixels everywhere outside the
+// removed region, the region (band, soft edge and speck) takes the colour of the paper
+// beside it (or white, when asked), the ink is untouched and the region grows no further
+// than a few pixels into the page.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -51,7 +52,14 @@ RGBQUAD ColourOf(Kind kind, uint32_t x, uint32_t y) {
     case kPaper:
         break;
     }
-    return MakeRGBQuad(240 + grain, 234 + grain, 218 + grain);
+    const auto shade = static_cast<uint8_t>(y / 25);
+    return MakeRGBQuad(226 + grain - shade, 212 + grain - shade, 160 + grain - shade);
+}
+
+// The paper's mean colour along row `y` (its grain averages 5.5).
+RGBQUAD PaperOfRow(uint32_t y) {
+    const auto level = [&](int base) { return static_cast<uint8_t>(base + 5 - y / 25); };
+    return MakeRGBQuad(level(226), level(212), level(160));
 }
 
 enum class Depth { Colour, Grey, OneBit };
@@ -59,6 +67,7 @@ enum class Depth { Colour, Grey, OneBit };
 struct PageCase {
     const char *name;
     Depth depth;
+    cleaning::RemovedFill fill;
 };
 
 void DrawPage(Depth depth, CxImage &page) {
@@ -103,17 +112,38 @@ bool InRegion(const CxImage &mask, uint32_t x, uint32_t y) {
     return mask.GetPixelColor(x, y).rgbRed == 0;
 }
 
+int Grey(RGBQUAD c) {
+    return (77 * c.rgbRed + 150 * c.rgbGreen + 29 * c.rgbBlue) >> 8;
+}
+
+// Whether a painted pixel of row `y` has the colour the fill asks for: white, or the paper
+// of its own row (the paper on a 1-bit page is its white). The paper's grain allows a few
+// levels either way.
+bool Painted(RGBQUAD c, uint32_t y, const PageCase &page) {
+    if (page.fill == cleaning::RemovedFill::White || page.depth == Depth::OneBit)
+        return White(c);
+    constexpr int kTolerance = 4;
+    const RGBQUAD paper = PaperOfRow(y);
+    if (page.depth == Depth::Grey)
+        return std::abs(c.rgbRed - Grey(paper)) <= kTolerance;
+    return std::abs(c.rgbRed - paper.rgbRed) <= kTolerance &&
+           std::abs(c.rgbGreen - paper.rgbGreen) <= kTolerance &&
+           std::abs(c.rgbBlue - paper.rgbBlue) <= kTolerance;
+}
+
 class ColourKept : public testing::TestWithParam<PageCase> {};
 
-TEST_P(ColourKept, KeepsThePageAndWhitensOnlyTheRemovedRegion) {
+TEST_P(ColourKept, KeepsThePageAndPaintsOnlyTheRemovedRegion) {
     CxImage page, input, kept, region;
     DrawPage(GetParam().depth, page);
     ASSERT_TRUE(input.Copy(page));
     cleaning::PageStatistics statistics;
     cleaning::PageFindings findings;
     std::string error;
-    ASSERT_TRUE(cleaning::RunColourKeptPipeline(page, {}, 0, nullptr, kept, &region, statistics,
-                                                findings, error))
+    cleaning::PipelineSettings settings;
+    settings.fill = GetParam().fill;
+    ASSERT_TRUE(cleaning::RunColourKeptPipeline(page, settings, 0, nullptr, kept, &region,
+                                                statistics, findings, error))
         << error;
 
     ASSERT_EQ(kept.GetBpp(), input.GetBpp());
@@ -122,33 +152,36 @@ TEST_P(ColourKept, KeepsThePageAndWhitensOnlyTheRemovedRegion) {
     EXPECT_EQ(kept.GetXDPI(), kDpi);
     ASSERT_EQ(region.GetBpp(), 1u);
     const uint32_t reach = kSoftEdge + static_cast<uint32_t>(cleaning::RegionGrowth(kDpi)) + 1;
-    uint64_t changedOutside = 0, darkInside = 0, inkTaken = 0, bandLeft = 0, tooDeep = 0;
+    uint64_t changedOutside = 0, unpainted = 0, inkTaken = 0, bandLeft = 0, tooDeep = 0;
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x) {
             const Kind kind = KindAt(x, y);
             const RGBQUAD out = kept.GetPixelColor(x, y);
             if (InRegion(region, x, y)) {
-                darkInside += !White(out);
+                unpainted += !Painted(out, y, GetParam());
                 inkTaken += kind == kInk;
                 tooDeep += x >= kBandLeft + reach && y >= kBandTop + reach;
             } else {
                 changedOutside += !Same(out, input.GetPixelColor(x, y));
             }
             if (kind == kBand || kind == kSoft || kind == kSpeck)
-                bandLeft += !White(out);
+                bandLeft += !Painted(out, y, GetParam());
         }
     EXPECT_EQ(changedOutside, 0u) << "pixels outside the region changed";
-    EXPECT_EQ(darkInside, 0u) << "pixels inside the region not white";
+    EXPECT_EQ(unpainted, 0u) << "pixels inside the region not in the fill's colour";
     EXPECT_EQ(inkTaken, 0u) << "ink inside the region";
     EXPECT_EQ(bandLeft, 0u) << "band, soft edge or speck left";
     EXPECT_EQ(tooDeep, 0u) << "region reaching into the page";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ColourKept,
-                         testing::Values(PageCase{"colour", Depth::Colour},
-                                         PageCase{"grey", Depth::Grey},
-                                         PageCase{"one_bit", Depth::OneBit}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColourKept,
+    testing::Values(PageCase{"colour_paper", Depth::Colour, cleaning::RemovedFill::Paper},
+                    PageCase{"colour_white", Depth::Colour, cleaning::RemovedFill::White},
+                    PageCase{"grey_paper", Depth::Grey, cleaning::RemovedFill::Paper},
+                    PageCase{"grey_white", Depth::Grey, cleaning::RemovedFill::White},
+                    PageCase{"one_bit_paper", Depth::OneBit, cleaning::RemovedFill::Paper}),
+    testsupport::CaseName());
 
 TEST(ColourKept, OneBitPageIsTheCleanedPageInItsOwnColours) {
     CxImage page, copy, kept, cleaned;
@@ -195,23 +228,32 @@ TEST(ColourKept, RegionFromTheOneBitPagesIsTheOnePainted) {
     EXPECT_GT(whitened, uint64_t{kBandLeft} * kHeight);
 }
 
-TEST(ColourKept, PalettePageWithoutWhiteBecomesColour) {
-    CxImage page, kept;
-    ASSERT_NE(page.Create(kWidth, kHeight, 8, CXIMAGE_FORMAT_PNG), nullptr);
-    for (uint32_t i = 0; i < 256; ++i) // the band, and entries never used
-        page.SetPaletteColor(i, MakeRGBQuad(20, 20, 30));
-    page.SetPaletteColor(1, MakeRGBQuad(235, 225, 200)); // paper
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
-            page.GetRow(y)[x] = KindAt(x, y) == kBand ? 0 : 1;
-    cleaning::PageStatistics statistics;
-    cleaning::PageFindings findings;
-    std::string error;
-    ASSERT_TRUE(cleaning::RunColourKeptPipeline(page, {}, 0, nullptr, kept, nullptr, statistics,
-                                                findings, error));
-    ASSERT_EQ(kept.GetBpp(), 24u);
-    EXPECT_TRUE(White(kept.GetPixelColor(5, 200)));
-    EXPECT_TRUE(Same(kept.GetPixelColor(150, 200), MakeRGBQuad(235, 225, 200)));
+// A palette page lacks the fill's colour (white, or the paper's mean over a tile, which
+// need not be an entry): it becomes 24-bit, the painted band in the fill's colour.
+TEST(ColourKept, PalettePageWithoutTheFillsColourBecomesColour) {
+    const RGBQUAD paper = MakeRGBQuad(235, 225, 200);
+    for (const cleaning::RemovedFill fill :
+         {cleaning::RemovedFill::White, cleaning::RemovedFill::Paper}) {
+        CxImage page, kept;
+        ASSERT_NE(page.Create(kWidth, kHeight, 8, CXIMAGE_FORMAT_PNG), nullptr);
+        for (uint32_t i = 0; i < 256; ++i) // the band, and entries never used
+            page.SetPaletteColor(i, MakeRGBQuad(20, 20, 30));
+        page.SetPaletteColor(1, paper);
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                page.GetRow(y)[x] = KindAt(x, y) == kBand ? 0 : 1;
+        cleaning::PageStatistics statistics;
+        cleaning::PageFindings findings;
+        std::string error;
+        cleaning::PipelineSettings settings;
+        settings.fill = fill;
+        ASSERT_TRUE(cleaning::RunColourKeptPipeline(page, settings, 0, nullptr, kept, nullptr,
+                                                    statistics, findings, error));
+        ASSERT_EQ(kept.GetBpp(), 24u);
+        const RGBQUAD band = kept.GetPixelColor(5, 200);
+        EXPECT_TRUE(fill == cleaning::RemovedFill::White ? White(band) : Same(band, paper));
+        EXPECT_TRUE(Same(kept.GetPixelColor(150, 200), paper));
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // Parsing of the `trimora clean` options: accepted forms and the usage errors.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "clean_options.h"
@@ -47,6 +49,18 @@ TEST(CleanOptions, KeepColourWithJpegOutput) {
     EXPECT_EQ(options->format, OutputKind::Jpeg);
     EXPECT_EQ(options->jpegQuality, 75);
     EXPECT_STREQ(cli::OutputExtension(options->format), "jpg");
+    EXPECT_EQ(options->pipeline.settings.fill, cleaning::RemovedFill::Paper);
+}
+
+TEST(CleanOptions, FillChoosesTheRemovedPartsColour) {
+    for (const auto &[value, fill] : {std::pair{"white", cleaning::RemovedFill::White},
+                                      std::pair{"paper", cleaning::RemovedFill::Paper}}) {
+        std::string error;
+        auto options =
+            ParseCleanOptions({"--keep-color", std::string("--fill=") + value, "a.jpg"}, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->pipeline.settings.fill, fill) << value;
+    }
 }
 
 TEST(CleanOptions, HelpNeedsNoInput) {
@@ -83,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"a.tif", "--keep-color", "--jpeg-quality", "80"}, "-f jpeg only"},
                     BadCase{{"a.tif", "--keep-color", "-f", "jpeg", "--jpeg-quality", "0"},
                             "--jpeg-quality"},
-                    BadCase{{"a.tif", "--keep-color=yes"}, "takes no value"}));
+                    BadCase{{"a.tif", "--keep-color=yes"}, "takes no value"},
+                    BadCase{{"a.tif", "--fill", "white"}, "--keep-color only"},
+                    BadCase{{"a.tif", "--keep-color", "--fill", "grey"}, "paper or white"},
+                    BadCase{{"a.tif", "--keep-color", "--fill"}, "needs a value"}));
 
 } // namespace

@@ -1,6 +1,7 @@
 // `trimora clean --keep-color` end to end, for every output format: a colour or grey scan
 // comes back in its own colours (TIFF as lossless Deflate, PNG, JPEG at the quality asked
-// for) with its bands white and the middle of the page as it was; a 1-bit scan stays 1 bit.
+// for) with its bands in the paper's colour (white with --fill white) and the middle of the
+// page as it was; a 1-bit scan stays 1 bit.
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,7 +27,9 @@ bool InBand(uint32_t x, uint32_t y) {
     return x < kBand || y < kBand || x >= kWidth - kBand || y >= kHeight - kBand;
 }
 
-// Paper with a gentle pattern, dark bands, and blue-grey lines of "text" in the middle.
+// Paper with a gentle pattern (its mean kPaper), dark bands, and blue-grey lines of "text"
+// in the middle.
+const RGBQUAD kPaper = MakeRGBQuad(240, 234, 214);
 RGBQUAD ScanColour(uint32_t x, uint32_t y) {
     if (InBand(x, y))
         return MakeRGBQuad(25, 22, 20);
@@ -92,12 +95,19 @@ TEST_P(KeepColour, KeepsThePageAndWhitensTheBands) {
     ASSERT_EQ(kept.GetHeight(), kHeight);
     EXPECT_EQ(kept.GetBpp(), c.outputBpp);
     EXPECT_EQ(kept.GetXDPI(), 150);
+    // The paper's colour, within its pattern's reach (a 1-bit page's paper is white).
+    const RGBQUAD paper = c.outputBpp == 1   ? MakeRGBQuad(255, 255, 255)
+                          : c.outputBpp == 8 ? MakeRGBQuad(233, 233, 233) // the grey of kPaper
+                                             : kPaper;
+    const int reach = c.tolerance + 6;
     uint64_t bandLeft = 0, middle = 0, difference = 0;
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x) {
             const RGBQUAD out = kept.GetPixelColor(x, y);
             if (InBand(x, y)) {
-                bandLeft += out.rgbRed < 255 - c.tolerance || out.rgbBlue < 255 - c.tolerance;
+                bandLeft += std::abs(out.rgbRed - paper.rgbRed) > reach ||
+                            std::abs(out.rgbGreen - paper.rgbGreen) > reach ||
+                            std::abs(out.rgbBlue - paper.rgbBlue) > reach;
             } else if (x >= kBand + 10 && y >= kBand + 10 && x < kWidth - kBand - 10 &&
                        y < kHeight - kBand - 10) {
                 const RGBQUAD in = scan.GetPixelColor(x, y);
@@ -130,6 +140,28 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"GreyPng", 8, "png", "png", 8, 0, 0},
                     FormatCase{"ColourJpeg", 24, "jpeg", "jpg", 24, 3, 0}),
     testsupport::CaseName());
+
+// --fill white: the bands pure white, as on a page of white paper.
+TEST(KeepColour, FillWhitePaintsTheBandsWhite) {
+    TempDir dir;
+    CxImage scan;
+    DrawScan(24, scan);
+    std::string error;
+    ASSERT_TRUE(imaging::SaveImage(scan, (dir / "scan.png").string(), error)) << error;
+    auto run = RunTool({"clean", "-q", "--keep-color", "--fill", "white", "-f", "png",
+                        (dir / "scan.png").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    CxImage kept;
+    ASSERT_TRUE(kept.Load((dir / "scan.clean.png").c_str(), CXIMAGE_FORMAT_PNG));
+    uint64_t notWhite = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const RGBQUAD out = kept.GetPixelColor(x, y);
+            notWhite +=
+                InBand(x, y) && (out.rgbRed != 255 || out.rgbGreen != 255 || out.rgbBlue != 255);
+        }
+    EXPECT_EQ(notWhite, 0u);
+}
 
 TEST(KeepColour, JpegQualityReachesTheFile) {
     TempDir dir;

@@ -220,10 +220,11 @@ INSTANTIATE_TEST_SUITE_P(Img2pdf, CleanScannedPdf,
                          testsupport::CaseName());
 
 // --keep-color: the scan stays exactly as it was (its JPEG is not encoded again) and a
-// white 1-bit stencil over it takes the band; the rest of the page renders as before.
+// 1-bit stencil over it paints the band in the paper's colour (white with --fill white);
+// the rest of the page renders as before.
 class KeepColourPdf : public testing::TestWithParam<ImageInputCase> {};
 
-TEST_P(KeepColourPdf, KeepsTheScanAndPaintsTheBandWhite) {
+TEST_P(KeepColourPdf, KeepsTheScanAndPaintsTheBandOver) {
     const ImageInputCase &c = GetParam();
     const fs::path folder = FreshFolder("keep-" + c.name);
     CxImage page;
@@ -236,6 +237,9 @@ TEST_P(KeepColourPdf, KeepsTheScanAndPaintsTheBandWhite) {
     auto run = RunTool({"clean", "--keep-color", book.string()});
     ASSERT_EQ(run.status, 0) << run.output;
     const fs::path cleaned = folder / "book.clean.pdf";
+    auto white = RunTool({"clean", "--keep-color", "--fill", "white", "-o",
+                          (folder / "white").string(), book.string()});
+    ASSERT_EQ(white.status, 0) << white.output;
 
     std::vector<std::string> before, after;
     EXPECT_EQ(ImageList(book, &before), std::vector<std::string>{"200 160 300 300"});
@@ -250,11 +254,15 @@ TEST_P(KeepColourPdf, KeepsTheScanAndPaintsTheBandWhite) {
     uint32_t width = 0, height = 0;
     const auto original = Render(book, width, height);
     const auto result = Render(cleaned, width, height);
+    const auto whitened = Render(folder / "white" / "book.pdf", width, height);
     ASSERT_EQ(result.size(), original.size());
     ASSERT_EQ(result.size(), size_t{200} * 160);
+    ASSERT_EQ(whitened.size(), original.size());
     for (uint32_t y = 30; y < 150; y += 10) {
+        const int paper = original[y * width + 190]; // right of the marks, no band there
         EXPECT_LT(original[y * width + 8], 100) << y;
-        EXPECT_GT(result[y * width + 8], 200) << y;
+        EXPECT_NEAR(result[y * width + 8], paper, 3) << y;
+        EXPECT_EQ(whitened[y * width + 8], 255) << y;
     }
     for (uint32_t y = 50; y < 110; ++y)
         for (uint32_t x = 50; x < 150; ++x)

@@ -388,7 +388,7 @@ TEST(ScannedDocument, KeptScanAndOtherStreamsKeepTheirBytes) {
     region.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
     for (uint32_t y = 0; y < 20; ++y)
         region.SetPixelIndex(0, y, 1);
-    ASSERT_TRUE(document->WhitenRegion(0, region, error)) << error;
+    ASSERT_TRUE(document->PaintRegion(0, region, MakeRGBQuad(255, 255, 255), error)) << error;
     const std::string out = Written(*document);
 
     QPDF original, reread;

@@ -64,9 +64,9 @@ class ScannedDocument {
     bool ReplacePage(uint32_t page, const CxImage &cleaned, std::string &error);
 
     // Colour kept: leaves the page's scan untouched and paints `region` (1 bit, black =
-    // what the steps removed) over it in white, as a Group 4 stencil mask placed exactly
+    // what the steps removed) over it in `colour`, as a Group 4 stencil mask placed exactly
     // where the scan is, on this page and on every page that draws the same image.
-    bool WhitenRegion(uint32_t page, const CxImage &region, std::string &error);
+    bool PaintRegion(uint32_t page, const CxImage &region, RGBQUAD colour, std::string &error);
 
     // Whether the page shows text (an OCR text layer, say), whose words would no longer lie
     // on the ink of a scan turned under them. False, with the reason, for a broken page.

@@ -2,6 +2,7 @@
 #include "scanned_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -19,8 +20,8 @@
 #include "image_decoding.h"
 #include "image_description.h"
 #include "page_image_finder.h"
+#include "region_stencil.h"
 #include "text_layer.h"
-#include "white_stencil.h"
 
 namespace pdf {
 
@@ -43,6 +44,7 @@ struct ScannedDocument::State {
         std::vector<uint8_t> group4;
         uint32_t width = 0;
         uint32_t height = 0;
+        std::array<uint8_t, 3> colour{255, 255, 255};
     };
     std::map<uint32_t, Stencil> stencils;
 };
@@ -213,8 +215,9 @@ bool ScannedDocument::ReadPage(uint32_t page, CxImage &image, PageScan &scan, st
                 sharers.push_back(page);
                 auto stencil = state_->stencils.find(owner);
                 if (stencil != state_->stencils.end())
-                    AddWhiteStencil(state_->qpdf, helper, placed.matrix, stencil->second.group4,
-                                    stencil->second.width, stencil->second.height);
+                    AddRegionStencil(state_->qpdf, helper, placed.matrix, stencil->second.group4,
+                                     stencil->second.width, stencil->second.height,
+                                     stencil->second.colour);
                 return true;
             }
         } catch (const std::exception &e) {
@@ -263,26 +266,28 @@ bool ScannedDocument::ReplacePage(uint32_t page, const CxImage &cleaned, std::st
     return true;
 }
 
-bool ScannedDocument::WhitenRegion(uint32_t page, const CxImage &region, std::string &error) {
+bool ScannedDocument::PaintRegion(uint32_t page, const CxImage &region, RGBQUAD colour,
+                                  std::string &error) {
     std::vector<uint8_t> group4;
     if (!imaging::EncodeGroup4Strip(region, group4, error))
         return false;
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (page >= state_->scans.size() || !state_->scans[page].isInitialized()) {
-        error = "the page has no scan to whiten";
+        error = "the page has no scan to paint over";
         return false;
     }
     try {
-        AddWhiteStencil(state_->qpdf, state_->pages[page], state_->placements[page], group4,
-                        region.GetWidth(), region.GetHeight());
+        const std::array<uint8_t, 3> rgb{colour.rgbRed, colour.rgbGreen, colour.rgbBlue};
+        AddRegionStencil(state_->qpdf, state_->pages[page], state_->placements[page], group4,
+                         region.GetWidth(), region.GetHeight(), rgb);
         // Pages that draw the same image show the same bands: they get the stencil too,
         // now or when they are read.
         for (uint32_t sharer : state_->sharers[page])
-            AddWhiteStencil(state_->qpdf, state_->pages[sharer], state_->placements[sharer], group4,
-                            region.GetWidth(), region.GetHeight());
-        state_->stencils[page] = {group4, region.GetWidth(), region.GetHeight()};
+            AddRegionStencil(state_->qpdf, state_->pages[sharer], state_->placements[sharer],
+                             group4, region.GetWidth(), region.GetHeight(), rgb);
+        state_->stencils[page] = {group4, region.GetWidth(), region.GetHeight(), rgb};
     } catch (const std::exception &e) {
-        error = std::string("the page's white stencil cannot be added: ") + e.what();
+        error = std::string("the page's stencil cannot be added: ") + e.what();
         return false;
     }
     return true;
