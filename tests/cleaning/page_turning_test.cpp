@@ -201,6 +201,9 @@ TEST(TurningInThePipeline, IsReportedAndWrittenOnThePictureOnlyWhenAsked) {
         CxImage page;
         TiltedPage(4, 1, page);
         cleaning::PipelineSettings settings;
+        // The sheet's outline is drawn in blue too; this page is all sheet, so without it the
+        // caption is the only blue.
+        settings.sheet = false;
         if (asked)
             settings.turning.deskew = DeskewMode::On;
         CxImage result, picture;

@@ -30,14 +30,23 @@ if command -v man >/dev/null; then
 fi
 
 # The OCRmyPDF plugin lands where Debian's python3 looks for the prefix, and finds the
-# trimora installed beside it before any on PATH.
+# trimora module installed beside it. A sanitized build's module cannot be loaded into an
+# uninstrumented python3, so there the check stops at the files being in place.
 if [ -x /usr/bin/python3 ]; then
   module=$(ls "$prefix"/lib/python3*/dist-packages/trimora_ocrmypdf.py)
+  beside=$(dirname "$module")
+  ls "$beside"/trimora*.so >/dev/null ||
+    { echo "installed_program_test: no trimora module beside $module"; exit 1; }
+  if [ "${3:-}" = sanitized ]; then
+    exit 0
+  fi
   found=$(cd "$work" && PATH=/usr/bin:/bin /usr/bin/python3 -c \
-    'import sys; sys.path.insert(0, sys.argv[1]); import trimora_ocrmypdf as m; print(m.trimora_program())' \
-    "$(dirname "$module")")
-  [ "$found" = "$(realpath "$program")" ] ||
-    { echo "installed_program_test: the plugin found '$found', not $program"; exit 1; }
+    'import sys; sys.path.insert(0, sys.argv[1]); import trimora_ocrmypdf as m; t = m.trimora_module(); print(t.__file__ if t else "")' \
+    "$beside")
+  case "$found" in
+  "$beside"/*) ;;
+  *) echo "installed_program_test: the plugin found the module '$found', not the one in $beside"; exit 1 ;;
+  esac
   if /usr/bin/python3 -c 'import ocrmypdf' 2>/dev/null; then
     PYTHONPATH=$(dirname "$module") ocrmypdf --plugin trimora_ocrmypdf --help | grep -q -- --trimora-max-band ||
       { echo "installed_program_test: ocrmypdf --plugin trimora_ocrmypdf has no --trimora-max-band"; exit 1; }
