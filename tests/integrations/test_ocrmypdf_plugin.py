@@ -149,9 +149,9 @@ def test_without_the_module_it_stops_before_it_starts(scan):
 
 
 def test_a_page_trimora_cannot_clean_fails_with_its_message():
-    specification = importlib.util.spec_from_file_location("trimora_ocrmypdf", PLUGIN)
-    plugin = importlib.util.module_from_spec(specification)
-    specification.loader.exec_module(plugin)  # the plugin as OCRmyPDF loads it
+    loader_spec = importlib.util.spec_from_file_location("trimora_ocrmypdf", PLUGIN)
+    plugin = importlib.util.module_from_spec(loader_spec)
+    loader_spec.loader.exec_module(plugin)  # the plugin as OCRmyPDF loads it
     options = SimpleNamespace(trimora_max_band="25", trimora_threshold="adaptive")
     with pytest.raises(plugin.TrimoraPageError) as raised:
         plugin.clean_page(options, Image.new("L", (0, 0)), True, 3)
