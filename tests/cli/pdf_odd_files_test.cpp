@@ -381,15 +381,13 @@ TEST(OddPdfShared, SameAnswerEveryRun) {
                                (folder / "r.json").string(), (folder / "book.pdf").string()});
         ASSERT_EQ(result.status, 0) << result.output;
         std::string report = ReadBytes(folder / "r.json");
-        // Times differ, and so does the second half of the document's /ID, which a PDF
-        // writer makes new for each version; the rest may not.
+        // Only the times may differ: the PDF, its /ID included, is the same file every run.
         report = std::regex_replace(report, std::regex("\"seconds\": [0-9.]+"), "");
         EXPECT_NE(report.find("\"page\": 3, \"ok\": true, \"kept\": true, \"cleaned\": true, "
                               "\"cleaned_as_page\": 2"),
                   std::string::npos)
             << report;
-        report += std::regex_replace(ReadBytes(folder / "book.clean.pdf"),
-                                     std::regex("/ID \\[[^\\]]*\\]"), "");
+        report += ReadBytes(folder / "book.clean.pdf");
         if (run == 0)
             first = report;
         else

@@ -161,6 +161,8 @@ TEST_P(OutputThatDoesNotFit, FailsWithTheReasonAndLeavesNothingUnderItsName) {
         c.way == Way::FullDisc ? "No space left on device" : "File too large";
     EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(target.string()), std::string::npos) << run.output;
+    // Writing the document failed, not one of its pages: no page is blamed.
+    EXPECT_EQ(run.output.find("page 1:"), std::string::npos) << run.output;
     // Nothing under the output's name but what was there, and no hidden file left.
     if (c.overwrite) {
         EXPECT_TRUE(ReadText(target) == older) << "the older output was replaced";
