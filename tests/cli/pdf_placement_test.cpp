@@ -23,6 +23,7 @@
 #include "case_name.h"
 #include "run_inspection.h"
 #include "scan_fixtures.h"
+#include "shell.h"
 #include "test_data.h"
 #include "tool_runner.h"
 
@@ -30,14 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::EverythingIn;
+using testsupport::ReadText;
 using testsupport::ReportEntries;
 using testsupport::RunTool;
 using testsupport::Text;
-
-std::string ReadText(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int Shell(const std::string &command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
