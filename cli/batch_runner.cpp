@@ -344,17 +344,17 @@ class Batch {
             !stop_.load() && sink && sink->AddPage(page, std::move(image), removedRegion, failure);
         std::lock_guard<std::mutex> lock(file.mutex);
         if (!ok)
-            FailLocked(file, failure.page, failure.reason);
+            FailLocked(file, failure.page, failure.reason, true, failure.wholeFile);
         else
             FinishPageLocked(file, true, false);
     }
 
     // Every page is in the sink: the output takes its name, or its names together.
     void CommitSinkLocked(FileState &file) {
-        SinkFailure failure{0, "interrupted"};
+        SinkFailure failure{0, "interrupted", true};
         PlacedOutput placed;
         if (stop_.load() || !file.sink->Commit(placed, failure)) {
-            FailLocked(file, failure.page, failure.reason, false);
+            FailLocked(file, failure.page, failure.reason, false, failure.wholeFile);
             return;
         }
         file.sink.reset();
@@ -417,14 +417,16 @@ class Batch {
         FailLocked(file, page, text);
     }
 
-    // `countPage`: the failing page has not been counted as finished yet.
-    void FailLocked(FileState &file, uint32_t page, const std::string &text,
-                    bool countPage = true) {
+    // `countPage`: the failing page has not been counted as finished yet. `wholeFile`: the
+    // failure is the document's (its writing or placing), so no page is named.
+    void FailLocked(FileState &file, uint32_t page, const std::string &text, bool countPage = true,
+                    bool wholeFile = false) {
         if (!file.failed) {
             file.failed = true;
             AnnouncePagesLocked(file);
-            file.error =
-                file.pageCount > 1 ? "page " + std::to_string(page + 1) + ": " + text : text;
+            file.error = file.pageCount > 1 && !wholeFile
+                             ? "page " + std::to_string(page + 1) + ": " + text
+                             : text;
             progress_.Error(QuoteName(file.input->path.string()) + ": " + file.error);
             // The output goes with its sink (and its temporary files with it), once a
             // worker still handing it a page lets it go.

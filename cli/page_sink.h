@@ -26,6 +26,9 @@ namespace cli {
 struct SinkFailure {
     uint32_t page = 0;
     std::string reason;
+    // The failure is the whole output's (writing or placing the document), not one page's:
+    // the message then names no page.
+    bool wholeFile = false;
 };
 
 // What a commit placed.

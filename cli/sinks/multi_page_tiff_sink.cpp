@@ -56,8 +56,10 @@ class MultiPageTiffSink : public PageSink {
             failure.reason = "not every page reached the TIFF file";
             return false;
         }
-        if (!writer_.Commit(failure.reason, replace_))
+        if (!writer_.Commit(failure.reason, replace_)) {
+            failure.wholeFile = true;
             return false;
+        }
         placed.files.push_back(target_.string());
         return true;
     }

@@ -21,6 +21,7 @@ class NewPdfSink : public PageSink {
 
     bool Commit(PlacedOutput &placed, SinkFailure &failure) override {
         failure.page = 0;
+        failure.wholeFile = true;
         if (!WritePdfFile(
                 target_, replace_,
                 [&](std::FILE *file, std::string &error) { return builder_.Write(file, error); },

@@ -29,6 +29,7 @@ class PdfDocumentSink : public PageSink {
 
     bool Commit(PlacedOutput &placed, SinkFailure &failure) override {
         failure.page = 0;
+        failure.wholeFile = true;
         if (!WritePdfFile(
                 target_, replace_,
                 [&](std::FILE *file, std::string &error) { return document_->Write(file, error); },

@@ -19,46 +19,24 @@
 #include "image_writer.h"
 #include "run_inspection.h"
 #include "scan_fixtures.h"
+#include "shell.h"
 #include "test_data.h"
 #include "tool_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Quote;
+using testsupport::ReadText;
 using testsupport::RunTool;
-
-struct Command {
-    int status;
-    std::string output;
-};
+using Command = testsupport::ShellResult;
 
 Command Shell(const std::string &command) {
-    Command result{-1, ""};
-    std::FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    result.status = pclose(pipe);
-    return result;
-}
-
-std::string Quote(const fs::path &path) {
-    return "'" + path.string() + "'";
-}
-
-std::string ReadText(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::RunShell(command);
 }
 
 fs::path FreshFolder(const std::string &name) {
-    fs::path folder = fs::path(testing::TempDir()) / ("pdf-clean-" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    return testsupport::FreshFolder("pdf-clean", name);
 }
 
 // The generated scan (a band on the left and the top) at 1, 8 or 24 bits.

@@ -21,48 +21,31 @@
 #include "ccitt_strip.h"
 #include "image_writer.h"
 #include "scan_fixtures.h"
+#include "shell.h"
 #include "tool_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Quote;
+using testsupport::ReadText;
 using testsupport::RunTool;
 namespace pdfs = testsupport::pdfs;
 
 std::string Shell(const std::string &command, int *status = nullptr) {
-    std::string output;
-    std::FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int code = pclose(pipe);
+    testsupport::ShellResult result = testsupport::RunShell(command);
     if (status != nullptr)
-        *status = code;
-    return output;
+        *status = result.status;
+    return result.output;
 }
 
-std::string Quote(const fs::path &path) {
-    return "'" + path.string() + "'";
-}
-
-std::string ReadBytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+fs::path FreshFolder(const std::string &name) {
+    return testsupport::FreshFolder("pdf-odd", name);
 }
 
 void WriteBytes(const fs::path &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-}
-
-fs::path FreshFolder(const std::string &name) {
-    fs::path folder = fs::path(testing::TempDir()) / ("pdf-odd-" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
 }
 
 // The generated scan (a band on the left and the top) as a file img2pdf embeds as it is:
@@ -111,7 +94,7 @@ std::string Img2pdf(const fs::path &folder, const std::vector<std::string> &exte
     int status = -1;
     const std::string output = Shell("img2pdf -o " + Quote(made) + images, &status);
     EXPECT_EQ(status, 0) << output;
-    const std::string bytes = ReadBytes(made);
+    const std::string bytes = ReadText(made);
     for (const auto &entry : fs::directory_iterator(folder))
         fs::remove(entry.path());
     if (!change)
@@ -198,8 +181,8 @@ TEST_P(OddPdf, GivesTheOutcomeCountsAndExitStatus) {
         {"clean", "--overwrite", "--report", report.string(), (folder / "book.pdf").string()});
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find(c.inOutput), std::string::npos) << run.output;
-    EXPECT_NE(ReadBytes(report).find("\"outcome\": \"" + c.outcome + "\""), std::string::npos)
-        << ReadBytes(report);
+    EXPECT_NE(ReadText(report).find("\"outcome\": \"" + c.outcome + "\""), std::string::npos)
+        << ReadText(report);
     EXPECT_EQ(Count(run.output, "cleaned from"), c.cleaned) << run.output;
     EXPECT_EQ(Count(run.output, "kept as"), c.kept) << run.output;
     EXPECT_EQ(Count(run.output, "not cleaned"), c.notCleaned) << run.output;
@@ -380,16 +363,14 @@ TEST(OddPdfShared, SameAnswerEveryRun) {
         auto result = RunTool({"clean", "--overwrite", "-j", "2", "--report",
                                (folder / "r.json").string(), (folder / "book.pdf").string()});
         ASSERT_EQ(result.status, 0) << result.output;
-        std::string report = ReadBytes(folder / "r.json");
-        // Times differ, and so does the second half of the document's /ID, which a PDF
-        // writer makes new for each version; the rest may not.
+        std::string report = ReadText(folder / "r.json");
+        // Only the times may differ: the PDF, its /ID included, is the same file every run.
         report = std::regex_replace(report, std::regex("\"seconds\": [0-9.]+"), "");
         EXPECT_NE(report.find("\"page\": 3, \"ok\": true, \"kept\": true, \"cleaned\": true, "
                               "\"cleaned_as_page\": 2"),
                   std::string::npos)
             << report;
-        report += std::regex_replace(ReadBytes(folder / "book.clean.pdf"),
-                                     std::regex("/ID \\[[^\\]]*\\]"), "");
+        report += ReadText(folder / "book.clean.pdf");
         if (run == 0)
             first = report;
         else

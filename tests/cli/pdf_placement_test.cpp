@@ -23,6 +23,7 @@
 #include "case_name.h"
 #include "run_inspection.h"
 #include "scan_fixtures.h"
+#include "shell.h"
 #include "test_data.h"
 #include "tool_runner.h"
 
@@ -30,14 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::EverythingIn;
+using testsupport::ReadText;
 using testsupport::ReportEntries;
 using testsupport::RunTool;
 using testsupport::Text;
-
-std::string ReadText(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int Shell(const std::string &command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
@@ -161,6 +158,8 @@ TEST_P(OutputThatDoesNotFit, FailsWithTheReasonAndLeavesNothingUnderItsName) {
         c.way == Way::FullDisc ? "No space left on device" : "File too large";
     EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(target.string()), std::string::npos) << run.output;
+    // Writing the document failed, not one of its pages: no page is blamed.
+    EXPECT_EQ(run.output.find("page 1:"), std::string::npos) << run.output;
     // Nothing under the output's name but what was there, and no hidden file left.
     if (c.overwrite) {
         EXPECT_TRUE(ReadText(target) == older) << "the older output was replaced";

@@ -20,6 +20,7 @@
 #include "page_turning.h"
 #include "run_inspection.h"
 #include "scan_fixtures.h"
+#include "shell.h"
 #include "tool_runner.h"
 
 namespace {
@@ -27,28 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using cleaning::DeskewMode;
 using cleaning::RotateMode;
+using testsupport::Quote;
 using testsupport::RunTool;
-
-struct Command {
-    int status;
-    std::string output;
-};
+using Command = testsupport::ShellResult;
 
 Command Shell(const std::string &command) {
-    Command result{-1, ""};
-    std::FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    result.status = pclose(pipe);
-    return result;
-}
-
-std::string Quote(const fs::path &path) {
-    return "'" + path.string() + "'";
+    return testsupport::RunShell(command);
 }
 
 // The drawn text page tilted clockwise by `degrees`, then turned clockwise by `quarters`,

@@ -2,17 +2,15 @@
 // far as it goes: fax data cut short or with bytes of noise in it, zeros over part of a
 // JPEG's data, a JBIG2 or JPEG 2000 stream cut short, general filters in front of a codec
 // whose own data is broken. The same pictures, whole, are read.
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "ccitt_strip.h"
 #include "image_writer.h"
 #include "pdf_fixtures.h"
+#include "scan_streams.h"
 #include "scanned_document.h"
 #include "test_data.h"
 
@@ -29,17 +27,7 @@ bool Ink(uint32_t x, uint32_t y) {
 }
 
 std::string Group4Page() {
-    CxImage page;
-    page.Create(kWidth, kHeight, 1, CXIMAGE_FORMAT_TIF);
-    page.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
-    page.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
-            page.SetPixelIndex(x, y, Ink(x, y) ? 1 : 0);
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(imaging::EncodeGroup4Strip(page, bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return testsupport::pdfs::Group4Stream(kWidth, kHeight, Ink);
 }
 
 std::string JpegPage() {
@@ -54,36 +42,11 @@ std::string JpegPage() {
     const std::string path = testing::TempDir() + "/damaged-scan.jpg";
     std::string error;
     EXPECT_TRUE(imaging::SaveImage(page, path, error)) << error;
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::pdfs::FileBytes(path);
 }
 
-// Embedded JBIG2: page information, one generic region coded with MMR (Group 4), end of
-// page.
 std::string Jbig2Page() {
-    std::string out;
-    auto u32 = [&](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out += static_cast<char>((v >> shift) & 255);
-    };
-    auto header = [&](uint32_t number, uint8_t type, uint32_t length) {
-        u32(number);
-        out += static_cast<char>(type);
-        out += '\0';
-        out += '\1';
-        u32(length);
-    };
-    const std::string mmr = Group4Page();
-    header(0, 48, 19);
-    u32(kWidth), u32(kHeight), u32(0), u32(0);
-    out += std::string(3, '\0');
-    header(1, 38, 18 + static_cast<uint32_t>(mmr.size()));
-    u32(kWidth), u32(kHeight), u32(0), u32(0);
-    out += '\0';
-    out += '\1';
-    out += mmr;
-    header(2, 49, 0);
-    return out;
+    return testsupport::pdfs::Jbig2Stream(kWidth, kHeight, Ink);
 }
 
 std::string CutToHalf(std::string bytes) {
@@ -162,10 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return CutToHalf(Jbig2Page()); }, "JBIG2"},
         DamageCase{"jpx_cut_to_half", "/Width 256 /Height 256 /Filter /JPXDecode",
                    [] {
-                       std::ifstream in(
-                           testsupport::TestDataPath("kimageformats/jp2/testcard_gray.jp2"),
-                           std::ios::binary);
-                       return CutToHalf(std::string(std::istreambuf_iterator<char>(in), {}));
+                       return CutToHalf(testsupport::pdfs::FileBytes(
+                           testsupport::TestDataPath("kimageformats/jp2/testcard_gray.jp2")));
                    },
                    "cannot be decoded", "kimageformats/jp2/testcard_gray.jp2"},
         // The general filter in front of the codec is what is broken.

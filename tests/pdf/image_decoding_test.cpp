@@ -2,16 +2,14 @@
 // bit depth and /Decode array a scanned PDF uses: one small generated picture stored in
 // each encoding, read back through ScannedDocument and compared pixel by pixel.
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "ccitt_strip.h"
 #include "image_writer.h"
 #include "pdf_fixtures.h"
+#include "scan_streams.h"
 #include "scanned_document.h"
 #include "test_data.h"
 
@@ -55,50 +53,11 @@ std::string Size() {
 }
 
 std::string Group4OfDark() {
-    CxImage page;
-    page.Create(kWidth, kHeight, 1, CXIMAGE_FORMAT_TIF);
-    page.SetPaletteColor(0, MakeRGBQuad(255, 255, 255));
-    page.SetPaletteColor(1, MakeRGBQuad(0, 0, 0));
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
-            page.SetPixelIndex(x, y, Dark(x, y) ? 1 : 0);
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(imaging::EncodeGroup4Strip(page, bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return testsupport::pdfs::Group4Stream(kWidth, kHeight, Dark);
 }
 
-// Embedded JBIG2 (no file header): page information, one immediate generic region coded
-// with MMR, which is Group 4, and the end of the page.
 std::string Jbig2OfDark() {
-    std::string out;
-    auto u32 = [&](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out += static_cast<char>((v >> shift) & 255);
-    };
-    auto header = [&](uint32_t number, uint8_t type, uint32_t length) {
-        u32(number);
-        out += static_cast<char>(type);
-        out += '\0'; // no referred-to segments
-        out += '\1'; // page 1
-        u32(length);
-    };
-    const std::string mmr = Group4OfDark();
-    header(0, 48, 19);
-    u32(kWidth), u32(kHeight), u32(0), u32(0);
-    out += std::string(3, '\0');
-    header(1, 38, 18 + static_cast<uint32_t>(mmr.size()));
-    u32(kWidth), u32(kHeight), u32(0), u32(0);
-    out += '\0'; // combination: or
-    out += '\1'; // MMR
-    out += mmr;
-    header(2, 49, 0);
-    return out;
-}
-
-std::string FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::pdfs::Jbig2Stream(kWidth, kHeight, Dark);
 }
 
 struct Expected {
@@ -390,7 +349,7 @@ std::string MakeJpeg() {
     const std::string path = testing::TempDir() + "/pdf-decoding.jpg";
     std::string error;
     EXPECT_TRUE(imaging::SaveImage(picture, path, error)) << error;
-    return FileBytes(path);
+    return testsupport::pdfs::FileBytes(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodecCase{
             "jpx", "/JPXDecode",
             [] {
-                return FileBytes(
+                return testsupport::pdfs::FileBytes(
                     testsupport::TestDataPath("kimageformats/jp2/testcard_gray.jp2").string());
             },
             CXIMAGE_FORMAT_JP2, "kimageformats/jp2/testcard_gray.jp2"}),

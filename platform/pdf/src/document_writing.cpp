@@ -52,6 +52,10 @@ bool WriteDocument(QPDF &qpdf, std::FILE *file, bool copyStreams, std::string &e
         CheckedFileOutput output(file);
         QPDFWriter writer(qpdf);
         writer.setOutputPipeline(&output);
+        // The second half of the file's /ID from its content rather than the clock, so that
+        // the same run over the same input gives the same bytes; the first half, the
+        // document's lasting identity, stays the input's.
+        writer.setDeterministicID(true);
         if (copyStreams) {
             writer.setDecodeLevel(qpdf_dl_none);
             // qpdf would otherwise inflate and deflate again every stream whose /Filter is

@@ -13,25 +13,11 @@
 #include "hatch_fill.h"
 #include "resource.h"
 #include "shell_session.h"
+#include "window_probes.h"
 #include "ximage.h"
 #include "zantrel_view.h"
 
 namespace {
-
-// The item `text` of the document menu `title`, made current as the menu opens.
-QAction *MenuItem(ShellSession &session, const QString &title, const QString &text) {
-    for (QMenu *menu : session.frame->GetMenus(IDR_IMAGE_DOC)) {
-        if (menu->title() == title) {
-            menu->aboutToShow();
-            for (QAction *action : menu->actions()) {
-                if (action->text() == text) {
-                    return action;
-                }
-            }
-        }
-    }
-    return nullptr;
-}
 
 // A logo-like picture on a transparent background: a dark square, a light square, and
 // (when asked) a half-transparent dark strip.
@@ -113,16 +99,6 @@ QByteArray Run(const QString &program, const QStringList &arguments) {
     return process.readAllStandardOutput();
 }
 
-// What the window shows, from the offscreen platform's copy of the main window.
-QImage Shown(ShellSession &session, CZantrelView *view) {
-    const QImage window = session.frame->screen()
-                              ->grabWindow(session.frame->winId())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-    const QPoint corner = view->viewport()->mapTo(session.frame, QPoint(0, 0));
-    return window.copy(QRect(corner, view->viewport()->size()));
-}
-
 } // namespace
 
 class AlphaTest : public QObject {
@@ -160,7 +136,7 @@ class AlphaTest : public QObject {
         session.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(session.frame));
         QVERIFY(session.app->OpenDocumentFile(QFile::encodeName(path).constData()));
-        QAction *decrease = MenuItem(session, "Color", "Decrease Color Depth");
+        QAction *decrease = DocumentMenuItem(session, "Decrease Color Depth", "Color");
         QVERIFY(decrease && decrease->isEnabled());
         decrease->trigger();
         auto *mono = dynamic_cast<CZantrelDoc *>(session.Documents().back());
@@ -192,7 +168,7 @@ class AlphaTest : public QObject {
         const QString saved =
             m_files.filePath(QStringLiteral("mono-%1.png").arg(QTest::currentDataTag()));
         SetSaveImageDialogRunner([&](QFileDialog &) { return saved; });
-        QAction *saveAs = MenuItem(session, "&File", "Save &As...");
+        QAction *saveAs = DocumentMenuItem(session, "Save &As...", "&File");
         QVERIFY(saveAs);
         saveAs->trigger();
         SetSaveImageDialogRunner({});

@@ -12,6 +12,7 @@
 #include "page_preparation.h"
 #include "resource.h"
 #include "shell_session.h"
+#include "window_probes.h"
 #include "ximage.h"
 
 namespace {
@@ -27,21 +28,6 @@ const QString kA4 = QStringLiteral(TRIMORA_SOURCE_DIR "/samples/scan-a4-300dpi.b
             QSKIP(qPrintable(QStringLiteral("test data not present: ") + (file)));                 \
     } while (0)
 
-// The item of the document menu's "Remove Borders" popup that reads `text`.
-QAction *RemoveBordersItem(ShellSession &session, const QString &text) {
-    for (QMenu *menu : session.frame->GetMenus(IDR_IMAGE_DOC)) {
-        if (menu->title() == QStringLiteral("Remove Borders")) {
-            menu->aboutToShow(); // the update handlers run as the menu opens
-            for (QAction *action : menu->actions()) {
-                if (action->text() == text) {
-                    return action;
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
 CZantrelDoc *Open(ShellSession &session, const QString &path) {
     return dynamic_cast<CZantrelDoc *>(
         session.app->OpenDocumentFile(QFile::encodeName(path).constData()));
@@ -54,16 +40,7 @@ CZantrelDoc *Last(ShellSession &session) {
 // The page as `trimora clean` makes it with its default settings.
 std::unique_ptr<CxImage> CleanedAsTheBatchToolDoes(const QString &path) {
     CxImage page(QFile::encodeName(path).constData(), CXIMAGE_FORMAT_UNKNOWN);
-    std::string error;
-    auto result = std::make_unique<CxImage>();
-    cleaning::PageStatistics statistics;
-    cleaning::PageFindings findings;
-    if (!cleaning::PreparePage(page, error) ||
-        !cleaning::RunPagePipeline(page, cleaning::PipelineSettings{}, 0, nullptr, *result,
-                                   statistics, findings, error)) {
-        return nullptr;
-    }
-    return result;
+    return CleanedAsTheBatchToolDoes(page);
 }
 
 std::vector<uint8_t> Pixels(const CxImage &image) {
@@ -123,7 +100,7 @@ class CleanPageTest : public QObject {
             QVERIFY(Open(session, file));
         }
         for (const QString text : {"Clean Page", "Show Removed"}) {
-            QAction *item = RemoveBordersItem(session, text);
+            QAction *item = DocumentMenuItem(session, text, "Remove Borders");
             QVERIFY(item);
             QCOMPARE(item->isEnabled(), enabled);
         }
@@ -148,7 +125,7 @@ class CleanPageTest : public QObject {
         QVERIFY(source);
         const std::vector<uint8_t> before = Pixels(*source->m_pImage);
 
-        RemoveBordersItem(session, "Clean Page")->trigger();
+        DocumentMenuItem(session, "Clean Page", "Remove Borders")->trigger();
         QVERIFY(QGuiApplication::overrideCursor() != nullptr);
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         QVERIFY(session.frame->GetMessageText().startsWith("Cleaning the page"));
@@ -180,7 +157,7 @@ class CleanPageTest : public QObject {
         SKIP_WITHOUT(kBinding);
         ShellSession session;
         QVERIFY(Open(session, kBinding));
-        RemoveBordersItem(session, "Show Removed")->trigger();
+        DocumentMenuItem(session, "Show Removed", "Remove Borders")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(session.Documents().size(), size_t{2}, 120000);
         CZantrelDoc *removed = Last(session);
         QCOMPARE(removed->GetTitle(), QStringLiteral("Removed"));
@@ -204,7 +181,7 @@ class CleanPageTest : public QObject {
         ShellSession session;
         CZantrelDoc *source = Open(session, kA4);
         QVERIFY(source);
-        RemoveBordersItem(session, "Show Removed")->trigger();
+        DocumentMenuItem(session, "Show Removed", "Remove Borders")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(session.Documents().size(), size_t{2}, 120000);
         CZantrelDoc *removed = Last(session);
         QCOMPARE(removed->GetTitle(), QStringLiteral("Removed"));
@@ -243,15 +220,15 @@ class CleanPageTest : public QObject {
     void secondCommandWhileOneRunsIsRefused() {
         ShellSession session;
         QVERIFY(Open(session, kA4));
-        RemoveBordersItem(session, "Clean Page")->trigger();
-        RemoveBordersItem(session, "Show Removed")->trigger();
+        DocumentMenuItem(session, "Clean Page", "Remove Borders")->trigger();
+        DocumentMenuItem(session, "Show Removed", "Remove Borders")->trigger();
         QCOMPARE(session.messages.size(), 1);
         QVERIFY(session.messages.front().contains("already"));
         QTRY_COMPARE_WITH_TIMEOUT(session.Documents().size(), size_t{2}, 120000);
         QCOMPARE(Last(session)->GetTitle(), QStringLiteral("Cleaned page"));
 
         session.frame->MDIActivate(session.frame->GetChildFrames().front());
-        RemoveBordersItem(session, "Show Removed")->trigger();
+        DocumentMenuItem(session, "Show Removed", "Remove Borders")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(session.Documents().size(), size_t{3}, 120000);
         QCOMPARE(Last(session)->GetTitle(), QStringLiteral("Removed"));
         QCOMPARE(session.messages.size(), 1);

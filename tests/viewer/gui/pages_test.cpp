@@ -24,6 +24,7 @@
 #include "resource.h"
 #include "scanned_document.h"
 #include "shell_session.h"
+#include "window_probes.h"
 #include "ximage.h"
 
 namespace {
@@ -54,20 +55,6 @@ std::unique_ptr<CxImage> Scan(uint32_t width, uint32_t bpp) {
     return image;
 }
 
-// The page as `trimora clean` makes it with its default settings.
-std::unique_ptr<CxImage> CleanedAsTheBatchToolDoes(CxImage &page) {
-    std::string error;
-    auto result = std::make_unique<CxImage>();
-    cleaning::PageStatistics statistics;
-    cleaning::PageFindings findings;
-    if (!cleaning::PreparePage(page, error) ||
-        !cleaning::RunPagePipeline(page, cleaning::PipelineSettings{}, 0, nullptr, *result,
-                                   statistics, findings, error)) {
-        return nullptr;
-    }
-    return result;
-}
-
 bool SamePixels(const CxImage &a, const CxImage &b) {
     if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) {
         return false;
@@ -86,26 +73,6 @@ bool SamePixels(const CxImage &a, const CxImage &b) {
 
 CZantrelDoc *Doc(CDocument *doc) {
     return dynamic_cast<CZantrelDoc *>(doc);
-}
-
-// The document menu's item that reads `text`, made current as the menu opens.
-QAction *MenuItem(ShellSession &session, const QString &text) {
-    for (QMenu *menu : session.frame->GetMenus(IDR_IMAGE_DOC)) {
-        emit menu->aboutToShow();
-        for (QAction *action : menu->actions()) {
-            if (action->text().section('\t', 0, 0).remove('&') == text) {
-                return action;
-            }
-        }
-    }
-    return nullptr;
-}
-
-// The page pane's text while it shows, not greyed.
-QString PagePane(ShellSession &session) {
-    QLabel *pane = session.frame->m_wndStatusBar.GetPane(4);
-    return pane != nullptr && pane->isVisibleTo(session.frame) && pane->isEnabled() ? pane->text()
-                                                                                    : QString();
 }
 
 QString Run(const QString &program, const QStringList &arguments) {
@@ -189,27 +156,27 @@ class PagesTest : public QObject {
         const auto shownWidth = [doc] { return doc->m_pImage->GetWidth(); };
 
         QCOMPARE(shownWidth(), PageWidth(0));
-        QTRY_COMPARE(PagePane(session), QStringLiteral("Page 1 of 3"));
-        QVERIFY(!MenuItem(session, "Previous Page")->isEnabled());
-        QVERIFY(MenuItem(session, "Next Page")->isEnabled());
+        QTRY_COMPARE(StatusPaneText(session, 4), QStringLiteral("Page 1 of 3"));
+        QVERIFY(!DocumentMenuItem(session, "Previous Page")->isEnabled());
+        QVERIFY(DocumentMenuItem(session, "Next Page")->isEnabled());
 
         Keys(session, "Ctrl+PgDown");
         QCOMPARE(doc->GetPage(), 1u);
         QCOMPARE(shownWidth(), PageWidth(1));
-        QTRY_COMPARE(PagePane(session), QStringLiteral("Page 2 of 3"));
-        QVERIFY(MenuItem(session, "Previous Page")->isEnabled());
+        QTRY_COMPARE(StatusPaneText(session, 4), QStringLiteral("Page 2 of 3"));
+        QVERIFY(DocumentMenuItem(session, "Previous Page")->isEnabled());
 
-        MenuItem(session, "Next Page")->trigger();
+        DocumentMenuItem(session, "Next Page")->trigger();
         QCOMPARE(shownWidth(), PageWidth(2));
-        QTRY_COMPARE(PagePane(session), QStringLiteral("Page 3 of 3"));
-        QVERIFY(!MenuItem(session, "Next Page")->isEnabled());
+        QTRY_COMPARE(StatusPaneText(session, 4), QStringLiteral("Page 3 of 3"));
+        QVERIFY(!DocumentMenuItem(session, "Next Page")->isEnabled());
         Keys(session, "Ctrl+PgDown"); // greyed: nothing happens
         QCOMPARE(doc->GetPage(), 2u);
 
         Keys(session, "Ctrl+PgUp");
         Keys(session, "Ctrl+PgUp");
         QCOMPARE(shownWidth(), PageWidth(0));
-        QTRY_COMPARE(PagePane(session), QStringLiteral("Page 1 of 3"));
+        QTRY_COMPARE(StatusPaneText(session, 4), QStringLiteral("Page 1 of 3"));
         QCOMPARE(child->size(), windowSize);
         QVERIFY(session.messages.isEmpty());
     }
@@ -227,12 +194,12 @@ class PagesTest : public QObject {
         session.frame->show();
         QVERIFY(Open(session, png));
         QTRY_VERIFY(!session.frame->m_wndStatusBar.GetPane(4)->isVisibleTo(session.frame));
-        QVERIFY(!MenuItem(session, "Next Page")->isEnabled());
-        QVERIFY(!MenuItem(session, "Previous Page")->isEnabled());
+        QVERIFY(!DocumentMenuItem(session, "Next Page")->isEnabled());
+        QVERIFY(!DocumentMenuItem(session, "Previous Page")->isEnabled());
 
         QVERIFY(Open(session, pdf));
-        QTRY_COMPARE(PagePane(session), QStringLiteral("Page 1 of 1"));
-        QVERIFY(!MenuItem(session, "Next Page")->isEnabled());
+        QTRY_COMPARE(StatusPaneText(session, 4), QStringLiteral("Page 1 of 1"));
+        QVERIFY(!DocumentMenuItem(session, "Next Page")->isEnabled());
 
         // No document window: nothing to show.
         session.app->CloseAllDocuments(false);
@@ -360,10 +327,10 @@ class PagesTest : public QObject {
         if (file.endsWith(".pdf")) {
             // The commands see the scan, not the drawn page (24-bit RGB).
             const bool grey = page == 1;
-            QCOMPARE(MenuItem(session, "Decrease Color Depth")->isEnabled(), grey);
-            QCOMPARE(MenuItem(session, "Remove Borders")->isEnabled(), !grey);
+            QCOMPARE(DocumentMenuItem(session, "Decrease Color Depth")->isEnabled(), grey);
+            QCOMPARE(DocumentMenuItem(session, "Remove Borders")->isEnabled(), !grey);
         }
-        QAction *item = MenuItem(session, command);
+        QAction *item = DocumentMenuItem(session, command);
         QVERIFY(item && item->isEnabled());
         item->trigger();
         QTRY_COMPARE(session.Documents().size(), size_t{2});
@@ -448,7 +415,7 @@ class PagesTest : public QObject {
         CZantrelDoc *doc = Open(session, path);
         QVERIFY(doc);
         QVERIFY(session.messages.isEmpty());
-        QVERIFY(MenuItem(session, "Clean Page")->isEnabled());
+        QVERIFY(DocumentMenuItem(session, "Clean Page")->isEnabled());
 
         Keys(session, "Ctrl+PgDown");
         QCOMPARE(doc->GetPage(), 1u);
@@ -458,7 +425,7 @@ class PagesTest : public QObject {
                  qPrintable(session.messages.front()));
         for (const char *item :
              {"Clean Page", "Show Removed", "Decrease Color Depth", "Remove Borders"}) {
-            QVERIFY2(!MenuItem(session, item)->isEnabled(), item);
+            QVERIFY2(!DocumentMenuItem(session, item)->isEnabled(), item);
         }
 
         Keys(session, "Ctrl+PgDown");
@@ -466,7 +433,7 @@ class PagesTest : public QObject {
         QCOMPARE(doc->GetWorkImage(), doc->m_pImage);
         QCOMPARE(doc->m_pImage->GetXDPI(), 150); // drawn at 150 dpi: a Letter page
         QCOMPARE(doc->m_pImage->GetWidth(), 612u * 150 / 72);
-        QVERIFY(MenuItem(session, "Clean Page")->isEnabled());
+        QVERIFY(DocumentMenuItem(session, "Clean Page")->isEnabled());
         QCOMPARE(session.messages.size(), 1);
     }
 

@@ -11,24 +11,11 @@
 
 #include "hatch_fill.h"
 #include "shell_session.h"
+#include "window_probes.h"
 #include "ximage.h"
 #include "zantrel_view.h"
 
 namespace {
-
-CZantrelView *ViewOf(CDocument *doc) {
-    return dynamic_cast<CZantrelView *>(doc->GetViews().front());
-}
-
-// What the window shows, from the offscreen platform's copy of the main window.
-QImage Shown(ShellSession &session, CZantrelView *view) {
-    const QImage window = session.frame->screen()
-                              ->grabWindow(session.frame->winId())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-    const QPoint corner = view->viewport()->mapTo(session.frame, QPoint(0, 0));
-    return window.copy(QRect(corner, view->viewport()->size()));
-}
 
 // The whole document as the view should show it, scrolled to the top-left.
 QImage Expected(const CxImage &image, QSize size) {

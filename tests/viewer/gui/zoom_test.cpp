@@ -17,24 +17,11 @@
 #include "hatch_fill.h"
 #include "resource.h"
 #include "shell_session.h"
+#include "window_probes.h"
 #include "ximage.h"
 #include "zantrel_view.h"
 
 namespace {
-
-CZantrelView *ViewOf(CDocument *doc) {
-    return dynamic_cast<CZantrelView *>(doc->GetViews().front());
-}
-
-// What the window shows, from the offscreen platform's copy of the main window.
-QImage Shown(ShellSession &session, CZantrelView *view) {
-    const QImage window = session.frame->screen()
-                              ->grabWindow(session.frame->winId())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-    const QPoint corner = view->viewport()->mapTo(session.frame, QPoint(0, 0));
-    return window.copy(QRect(corner, view->viewport()->size()));
-}
 
 // The view's printing branch on a 600-dpi image device.
 QImage Printed(CZantrelView *view) {
@@ -51,25 +38,6 @@ QImage Printed(CZantrelView *view) {
     view->OnDraw(&dc);
     dc.Detach();
     return device;
-}
-
-QAction *ViewMenuItem(ShellSession &session, const QString &text) {
-    for (QMenu *menu : session.frame->GetMenus(IDR_IMAGE_DOC)) {
-        emit menu->aboutToShow();
-        for (QAction *action : menu->actions()) {
-            if (action->text().section('\t', 0, 0).remove('&') == text) {
-                return action;
-            }
-        }
-    }
-    return nullptr;
-}
-
-// The zoom pane's text while it shows, not greyed.
-QString ZoomPane(ShellSession &session) {
-    QLabel *pane = session.frame->m_wndStatusBar.GetPane(5);
-    return pane != nullptr && pane->isVisibleTo(session.frame) && pane->isEnabled() ? pane->text()
-                                                                                    : QString();
 }
 
 } // namespace
@@ -128,8 +96,8 @@ class ZoomTest : public QObject {
         CZantrelView *view = ViewOf(doc);
         QCOMPARE(view->GetZoom(), 1.0);
         QTRY_COMPARE(view->contentsRect().size(), QSize(304, 204));
-        QTRY_COMPARE(ZoomPane(session), QStringLiteral("100 %"));
-        QVERIFY(ViewMenuItem(session, "100 %")->isChecked());
+        QTRY_COMPARE(StatusPaneText(session, 5), QStringLiteral("100 %"));
+        QVERIFY(DocumentMenuItem(session, "100 %")->isChecked());
 
         struct Step {
             const char *keys; // or a menu item's text
@@ -145,12 +113,12 @@ class ZoomTest : public QObject {
         };
         for (const Step &step : steps) {
             if (step.menu) {
-                ViewMenuItem(session, step.keys)->trigger();
+                DocumentMenuItem(session, step.keys)->trigger();
             } else {
                 Keys(session, step.keys);
             }
             QCOMPARE(view->GetZoom(), step.zoom);
-            QTRY_COMPARE(ZoomPane(session), QString::fromLatin1(step.pane));
+            QTRY_COMPARE(StatusPaneText(session, 5), QString::fromLatin1(step.pane));
             QCOMPARE(view->GetTotalSize(), CSize(static_cast<int>(300 * step.zoom + 1e-6),
                                                  static_cast<int>(200 * step.zoom + 1e-6)));
         }
@@ -169,7 +137,7 @@ class ZoomTest : public QObject {
         QCOMPARE(view->GetZoom(), 1.0);
 
         Keys(session, "Ctrl+1");
-        QVERIFY(ViewMenuItem(session, "Fit Page")->isChecked());
+        QVERIFY(DocumentMenuItem(session, "Fit Page")->isChecked());
         const auto fitsWhole = [view] {
             const CSize total = view->GetTotalSize();
             const QSize room = view->viewport()->size();
@@ -179,18 +147,19 @@ class ZoomTest : public QObject {
         QTRY_VERIFY(fitsWhole());
         QTRY_VERIFY(!view->verticalScrollBar()->isVisible());
         QTRY_VERIFY(!view->horizontalScrollBar()->isVisible());
-        QTRY_VERIFY(ZoomPane(session).endsWith(" %"));
-        QVERIFY(qAbs(ZoomPane(session).chopped(2).toDouble() - view->GetZoom() * 100) < 0.051);
+        QTRY_VERIFY(StatusPaneText(session, 5).endsWith(" %"));
+        QVERIFY(qAbs(StatusPaneText(session, 5).chopped(2).toDouble() - view->GetZoom() * 100) <
+                0.051);
 
         QWidget *child = session.ActiveChild();
         child->resize(child->width() - 150, child->height() - 100);
         QTRY_VERIFY(fitsWhole());
 
-        ViewMenuItem(session, "Fit Width")->trigger();
+        DocumentMenuItem(session, "Fit Width")->trigger();
         QTRY_COMPARE(view->GetTotalSize().cx, view->viewport()->width());
         QTRY_VERIFY(view->verticalScrollBar()->isVisible());
         QVERIFY(!view->horizontalScrollBar()->isVisible());
-        QVERIFY(!ViewMenuItem(session, "Fit Page")->isChecked());
+        QVERIFY(!DocumentMenuItem(session, "Fit Page")->isChecked());
 
         // A step leaves the fitting: the window's size no longer changes the scale.
         Keys(session, "Ctrl+-");
@@ -222,7 +191,7 @@ class ZoomTest : public QObject {
         const CPoint scrolled = view->GetScrollPosition();
         QVERIFY(qAbs((scrolled.x + pointer.x()) / 1.25 - before.x()) < 1.0);
         QVERIFY(qAbs((scrolled.y + pointer.y()) / 1.25 - before.y()) < 1.0);
-        QTRY_COMPARE(ZoomPane(session), QStringLiteral("125 %"));
+        QTRY_COMPARE(StatusPaneText(session, 5), QStringLiteral("125 %"));
 
         wheel(-240, Qt::ControlModifier);
         QCOMPARE(view->GetZoom(), 0.75);
@@ -322,9 +291,9 @@ class ZoomTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(session.frame));
         Keys(session, "Ctrl+N");
         for (const char *item : {"Zoom In", "Zoom Out", "100 %", "Fit Page", "Fit Width"}) {
-            QVERIFY2(!ViewMenuItem(session, item)->isEnabled(), item);
+            QVERIFY2(!DocumentMenuItem(session, item)->isEnabled(), item);
         }
-        QTRY_COMPARE(ZoomPane(session), QString());
+        QTRY_COMPARE(StatusPaneText(session, 5), QString());
     }
 
     // A page step moves by a tenth of the document, whatever the window's height: PageDown
