@@ -206,6 +206,19 @@ const SceneCase kScenes[] = {
          s.Text(265, 60, 450, 580);
          return s;
      }},
+    // A fold's shadow down the page near its right edge, as deep as a gutter's, with a
+    // note in the margin beyond it: the page's own paper, with the table around it, not a
+    // page cut by the scan's edge; nothing beyond it goes.
+    {"MarginalNoteBeyondAFold",
+     [] {
+         Scene s;
+         s.Fill(0, 0, kWidth, kHeight, kGround);
+         s.Fill(10, 20, 466, 620, kPaper);
+         DrawGutter(s, 396);
+         s.Text(40, 60, 360, 580);
+         s.Text(420, 200, 458, 260);
+         return s;
+     }},
     // A thick printed rule down the page, nearly from its top to its bottom, with the page
     // number in the margin beyond it: ink, not a gutter's shadow; nothing beyond it goes.
     {"PageNumberBeyondAThickRule",
