@@ -52,9 +52,10 @@ constexpr float kCutByEdge = 0.5f;
 constexpr float kGutterShadow = 0.5f;
 constexpr int kGutterHalfWidth = 2;
 // Regions smaller than this share of the overview are never a sheet; a sheet this close to
-// the whole scan is the whole scan.
+// the whole scan is the whole scan. A narrow strip along one edge (the shading where a page
+// bends down to its binding, a sliver of the table) is more than that and goes.
 constexpr float kSmallestSheet = 0.03f;
-constexpr float kWholeScan = 0.98f;
+constexpr float kWholeScan = 0.995f;
 // The sheet's edge is moved out by this many overview pixels, so that print close to the
 // paper's edge is never judged on a pixel of doubt.
 constexpr int kEdgeSafety = 2;

@@ -132,6 +132,15 @@ const RealScan kBrightSurrounds[] = {
      0.98,
      {0, 620, 772, 713},
      0.05},
+    // The shading where the page bends down to the binding, a narrow strip along the
+    // scan's left edge that the black and white draws as a dark line: the sheet is nearly
+    // the whole scan, but not all of it.
+    {"LineWhereThePageBendsGoes",
+     "scans-leptonica/cat.035.jpg",
+     {79, 144, 932, 1942},
+     0.98,
+     {0, 0, 50, 420},
+     0.05},
 };
 
 class BrightSurrounds : public testing::TestWithParam<RealScan> {};
