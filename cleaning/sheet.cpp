@@ -2,7 +2,9 @@
 #include "sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "margins.h"
 
@@ -29,10 +31,31 @@ constexpr float kGroundShare = 0.4f;
 constexpr float kSolidGroundShare = 0.15f;
 // A bright region as large as this share of the largest is a page too (a spread).
 constexpr float kSecondPageShare = 0.5f;
+// A gutter: the shadow where a book's pages meet, or the dark line between a page and the
+// next one lying beside it or below it. It runs across the whole scan with paper on both
+// sides, so the bright end of a column's (or row's) levels, the kGutterBrightRank share,
+// dips there: by kGutterDepth below the paper within kStepReach on both sides, at most
+// kGutterPaper of the line within kGutterHalfWidth of the dip being paper, at least
+// kBesideGutterPaper of a line on each side. A shadow that shallow is still paper by its
+// step. Beyond it, what is less than kSecondPageShare of the paper on the gutter's other
+// side and runs into the scan's edge (at least kCutByEdge of the scan's outermost lines on
+// its side paper) is part of a page cut by that edge, the facing or the next page. A
+// spread's two whole pages are about as large and both stay; a sheet on its own has
+// ground around it.
+// A printed rule or frame thick enough to outlast the closing is ink, not a shadow: the
+// middle of a gutter's levels is at least kGutterShadow of the paper beside it.
+constexpr float kGutterBrightRank = 0.9f;
+constexpr float kGutterDepth = 0.06f;
+constexpr float kGutterPaper = 0.55f;
+constexpr float kBesideGutterPaper = 0.9f;
+constexpr float kCutByEdge = 0.5f;
+constexpr float kGutterShadow = 0.5f;
+constexpr int kGutterHalfWidth = 2;
 // Regions smaller than this share of the overview are never a sheet; a sheet this close to
-// the whole scan is the whole scan.
+// the whole scan is the whole scan. A narrow strip along one edge (the shading where a page
+// bends down to its binding, a sliver of the table) is more than that and goes.
 constexpr float kSmallestSheet = 0.03f;
-constexpr float kWholeScan = 0.98f;
+constexpr float kWholeScan = 0.995f;
 // The sheet's edge is moved out by this many overview pixels, so that print close to the
 // paper's edge is never judged on a pixel of doubt.
 constexpr int kEdgeSafety = 2;
@@ -82,6 +105,94 @@ PixPtr MaskToPage(PIX *map, int width, int height, int factor) {
     return page;
 }
 
+// Cuts, on `paper`, what lies beyond a gutter running down the scan (a valley of `closed`'s
+// column brightness with paper on both sides) when it is less than half of the paper on
+// the gutter's other side.
+void CutBeyondGuttersDown(PIX *closed, PIX *paper, int reach) {
+    const int w = pixGetWidth(closed), h = pixGetHeight(closed);
+    if (w < 2 * reach + 3 || h < 1)
+        return;
+    std::vector<float> share(static_cast<size_t>(w), 0.0f), bright(share), middle(share);
+    const int closedWords = pixGetWpl(closed), paperWords = pixGetWpl(paper);
+    const l_uint32 *levels = pixGetData(closed), *bits = pixGetData(paper);
+    std::array<int, 256> histogram{};
+    auto levelAt = [&](int rank) {
+        int below = 0, level = 0;
+        while (level < 255 && below + histogram[static_cast<size_t>(level)] <= rank)
+            below += histogram[static_cast<size_t>(level++)];
+        return static_cast<float>(level);
+    };
+    for (int x = 0; x < w; ++x) {
+        histogram.fill(0);
+        int count = 0;
+        for (int y = 0; y < h; ++y) {
+            ++histogram[GET_DATA_BYTE(levels + static_cast<size_t>(y) * closedWords, x)];
+            count += GET_DATA_BIT(bits + static_cast<size_t>(y) * paperWords, x) != 0;
+        }
+        bright[static_cast<size_t>(x)] = levelAt(static_cast<int>(kGutterBrightRank * h));
+        middle[static_cast<size_t>(x)] = levelAt(h / 2);
+        share[static_cast<size_t>(x)] = static_cast<float>(count) / static_cast<float>(h);
+    }
+    auto paperIn = [&](int from, int to) {
+        float sum = 0.0f;
+        for (int x = from; x < to; ++x)
+            sum += share[static_cast<size_t>(x)];
+        return sum;
+    };
+    for (int x = reach; x < w - reach; ++x) {
+        const float floor = bright[static_cast<size_t>(x)];
+        float leftBright = 0, rightBright = 0, leftPaper = 0, rightPaper = 0, valleyPaper = 1;
+        float leftMiddle = 0, rightMiddle = 0;
+        bool lowest = true;
+        for (int i = x - reach; i <= x + reach; ++i) {
+            const float b = bright[static_cast<size_t>(i)], s = share[static_cast<size_t>(i)];
+            lowest = lowest && (i < x ? b > floor : b >= floor);
+            if (i < x) {
+                leftMiddle = std::max(leftMiddle, middle[static_cast<size_t>(i)]);
+                leftBright = std::max(leftBright, b);
+                leftPaper = std::max(leftPaper, s);
+            } else if (i > x) {
+                rightMiddle = std::max(rightMiddle, middle[static_cast<size_t>(i)]);
+                rightBright = std::max(rightBright, b);
+                rightPaper = std::max(rightPaper, s);
+            }
+            if (std::abs(i - x) <= kGutterHalfWidth)
+                valleyPaper = std::min(valleyPaper, s);
+        }
+        if (!lowest || valleyPaper > kGutterPaper ||
+            std::min(leftPaper, rightPaper) < kBesideGutterPaper ||
+            std::min(leftBright, rightBright) < (1.0f + kGutterDepth) * floor ||
+            middle[static_cast<size_t>(x)] < kGutterShadow * std::min(leftMiddle, rightMiddle))
+            continue;
+        const float left = paperIn(0, x), right = paperIn(x + 1, w);
+        const float edge = static_cast<float>(kGutterHalfWidth + 1);
+        int from = 0, to = 0;
+        if (left < kSecondPageShare * right &&
+            paperIn(0, kGutterHalfWidth + 1) >= kCutByEdge * edge)
+            to = x + 1;
+        else if (right < kSecondPageShare * left &&
+                 paperIn(w - kGutterHalfWidth - 1, w) >= kCutByEdge * edge)
+            from = x, to = w;
+        if (to <= from)
+            continue;
+        pixRasterop(paper, from, 0, to - from, h, PIX_CLR, nullptr, 0, 0);
+        std::fill(share.begin() + from, share.begin() + to, 0.0f);
+    }
+}
+
+// The paper beyond gutters down the scan and across it.
+void CutBeyondGutters(PIX *closed, PIX *paper, int reach) {
+    CutBeyondGuttersDown(closed, paper, reach);
+    PixPtr turnedClosed(pixRotate90(closed, 1));
+    PixPtr turnedPaper(turnedClosed ? pixRotate90(paper, 1) : nullptr);
+    if (!turnedPaper)
+        return;
+    CutBeyondGuttersDown(turnedClosed.get(), turnedPaper.get(), reach);
+    PixPtr back(pixRotate90(turnedPaper.get(), -1));
+    if (back)
+        pixCopy(paper, back.get());
+}
+
 // The paper of a grey overview (1 = paper), or null when it is a dark picture rather than
 // a page on a ground. `side`: the closing that takes text away.
 PixPtr PaperOfGrey(PIX *grey, int side) {
@@ -112,6 +223,7 @@ PixPtr PaperOfGrey(PIX *grey, int side) {
                 SET_DATA_BIT(out, x);
         }
     }
+    CutBeyondGutters(closed.get(), paper.get(), reach);
     return paper;
 }
 

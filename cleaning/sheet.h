@@ -6,7 +6,10 @@
 // paper near it. Shading changes slowly and stays paper; the ground, a cover's edge and a
 // facing page in the gutter's shadow begin with a step. Of the bright regions the largest
 // is the sheet, and another as large is a second page of a spread; holes in them
-// (pictures, dark print) belong to them. Dark pixels outside the sheet go, except:
+// (pictures, dark print) belong to them. A facing or next page nearly as bright as the
+// sheet, parted from it only by a gutter's shallow shadow or a thin dark line running
+// across the whole scan, is cut off there when what lies beyond is less than half as large
+// and runs into the scan's edge: a part of a page, not a page of a spread. Dark pixels outside the sheet go, except:
 //  - whatever runs across the sheet's edge while lying mostly on the sheet (a plate printed
 //    to the edge, a line of print meeting the paper's edge) stays whole;
 //  - in a piece of ground that does not run along half a side of the scan (a dark corner,

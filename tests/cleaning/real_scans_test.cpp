@@ -113,4 +113,65 @@ TEST_P(RealScans, KeepThePageAndLoseTheSurround) {
 
 INSTANTIATE_TEST_SUITE_P(Cleaning, RealScans, testing::ValuesIn(kScans), testsupport::CaseName());
 
+// Surrounds as bright as the sheet, or nearly: what is dark there is print on another page
+// or a line where the paper bends, not a dark band.
+const RealScan kBrightSurrounds[] = {
+    // A strip of the facing page beyond the gutter's shallow shadow, cut by the scan's
+    // right edge.
+    {"FacingPageBeyondTheGutterGoes",
+     "scans-leptonica/boxedpage.jpg",
+     {44, 18, 296, 455},
+     0.995,
+     {305, 30, 412, 460},
+     0.05},
+    // The next page, turned, below the dark line where the two pages meet. The margins
+    // take specks and lone hatching from the engraving's own pixels.
+    {"NextPageBelowThePlateGoes",
+     "scans-leptonica/lyra.036.jpg",
+     {36, 45, 726, 590},
+     0.98,
+     {0, 620, 772, 713},
+     0.05},
+    // The shading where the page bends down to the binding, a narrow strip along the
+    // scan's left edge that the black and white draws as a dark line: the sheet is nearly
+    // the whole scan, but not all of it.
+    {"LineWhereThePageBendsGoes",
+     "scans-leptonica/cat.035.jpg",
+     {79, 144, 932, 1942},
+     0.98,
+     {0, 0, 50, 420},
+     0.05},
+};
+
+class BrightSurrounds : public testing::TestWithParam<RealScan> {};
+
+TEST_P(BrightSurrounds, KeepThePageAndLoseTheSurround) {
+    const RealScan &scan = GetParam();
+    const auto path = testsupport::TestDataPath(scan.file);
+    SKIP_IF_MISSING(path);
+    CxImage page;
+    ASSERT_TRUE(page.Load(path.c_str(), CXIMAGE_FORMAT_UNKNOWN)) << page.GetLastError();
+    CxImage result;
+    cleaning::PageStatistics statistics;
+    PageFindings findings;
+    std::string error;
+    ASSERT_TRUE(
+        RunPagePipeline(page, PipelineSettings{}, 0, {}, result, statistics, findings, error))
+        << error;
+    ASSERT_EQ(page.GetBpp(), 1u);
+
+    const Counts content = Count(page, result, scan.content);
+    ASSERT_GT(content.dark, 1000u);
+    EXPECT_GE(static_cast<double>(content.kept), scan.keptAtLeast * content.dark)
+        << content.kept << " of " << content.dark << " kept";
+    const Counts surround = Count(page, result, scan.surround);
+    ASSERT_GT(surround.dark, 500u) << "the surround holds print";
+    EXPECT_LE(static_cast<double>(surround.kept), scan.leftAtMost * surround.dark)
+        << surround.kept << " of " << surround.dark << " left";
+    EXPECT_FALSE(findings.sheetFlagged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cleaning, BrightSurrounds, testing::ValuesIn(kBrightSurrounds),
+                         testsupport::CaseName());
+
 } // namespace

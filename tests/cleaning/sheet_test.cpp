@@ -1,7 +1,8 @@
 // The sheet and its margins on small drawn scenes with known answers: what surrounds the
-// page's own sheet (a dark table, a facing page's column beyond the gutter, a book's page
-// stack, the rings of a binding) goes, and so do specks in its margins, while the page's
-// text, its page number, a note in its margin and a plate printed to the sheet's edge stay.
+// page's own sheet (a dark table, a facing page's column beyond the gutter, the next page
+// past the line where they meet, a book's page stack, the rings of a binding) goes, and so
+// do specks in its margins, while the page's text, its page number, a note in its margin,
+// a plate printed to the sheet's edge and both pages of a spread stay.
 // --no-sheet and --peel-only leave the page as the steps before gave it.
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,16 @@ Score Clean(const Scene &scene, const PipelineSettings &settings, PageFindings &
 constexpr uint8_t kPaper = 225;
 constexpr uint8_t kGround = 35;
 
+// A gutter's shadow down the scene at column `middle`, 24 pixels wide: a dip of the
+// paper's level, deeper from row 140 to 500 than at its ends.
+void DrawGutter(Scene &s, int middle, int top = 20, int bottom = 620) {
+    for (int x = middle - 12; x < middle + 12; ++x) {
+        const int depth = 12 - std::abs(x - middle);
+        s.Fill(x, top, x + 1, bottom, static_cast<uint8_t>(kPaper - 4 * depth));
+        s.Fill(x, 140, x + 1, 500, static_cast<uint8_t>(kPaper - 8 * depth));
+    }
+}
+
 struct SceneCase {
     const char *name;
     std::function<Scene()> draw;
@@ -154,6 +165,71 @@ const SceneCase kScenes[] = {
              for (int x = 200; x < 440; ++x)
                  if ((x / 3 + y / 3) % 2 == 0)
                      s.Fill(x, y, x + 1, y + 1, 40, kContent);
+         return s;
+     }},
+    // A book's facing page beyond a shallow gutter, nearly as bright as the page: the
+    // gutter's shadow dips the paper's levels down the whole scan, deeper along its middle
+    // than at its ends, and beyond it lies a strip of the facing page cut by the scan's edge.
+    {"FacingPageBeyondAShallowGutter",
+     [] {
+         Scene s;
+         s.Fill(0, 0, kWidth, kHeight, kGround);
+         s.Fill(0, 20, kWidth, 620, kPaper);
+         DrawGutter(s, 352);
+         s.Fill(364, 20, kWidth, 620, 215);
+         s.Text(370, 60, kWidth, 580, kJunk);
+         s.Text(40, 60, 310, 580);
+         return s;
+     }},
+    // The next page below the page, past the dark line where they meet, which fades along
+    // part of its length; no ground around either.
+    {"NextPageBelowADarkLine",
+     [] {
+         Scene s;
+         s.Fill(0, 0, kWidth, kHeight, kPaper);
+         s.Fill(0, 496, 300, 512, 150);
+         s.Fill(300, 496, kWidth, 512, 195);
+         s.Fill(0, 512, kWidth, kHeight, 215);
+         s.Text(20, 530, 460, kHeight, kJunk);
+         s.Text(40, 40, 440, 470);
+         return s;
+     }},
+    // A spread: two whole pages on a dark table with the gutter's shadow between them. Both
+    // are pages and stay.
+    {"SpreadOfTwoWholePages",
+     [] {
+         Scene s;
+         s.Fill(0, 0, kWidth, kHeight, kGround);
+         s.Fill(10, 30, 470, 610, kPaper);
+         DrawGutter(s, 240, 30, 610);
+         s.Text(30, 60, 215, 580);
+         s.Text(265, 60, 450, 580);
+         return s;
+     }},
+    // A fold's shadow down the page near its right edge, as deep as a gutter's, with a
+    // note in the margin beyond it: the page's own paper, with the table around it, not a
+    // page cut by the scan's edge; nothing beyond it goes.
+    {"MarginalNoteBeyondAFold",
+     [] {
+         Scene s;
+         s.Fill(0, 0, kWidth, kHeight, kGround);
+         s.Fill(10, 20, 466, 620, kPaper);
+         DrawGutter(s, 396);
+         s.Text(40, 60, 360, 580);
+         s.Text(420, 200, 458, 260);
+         return s;
+     }},
+    // A thick printed rule down the page, nearly from its top to its bottom, with the page
+    // number in the margin beyond it: ink, not a gutter's shadow; nothing beyond it goes.
+    {"PageNumberBeyondAThickRule",
+     [] {
+         Scene s;
+         s.Fill(0, 0, kWidth, kHeight, kGround);
+         s.Fill(0, 10, kWidth, 630, kPaper);
+         s.Fill(120, 30, 132, 610, 40, kContent);
+         s.Letter(80, 40, 30, kContent);
+         s.Letter(90, 40, 30, kContent);
+         s.Text(160, 60, 440, 580);
          return s;
      }},
 };
