@@ -85,7 +85,18 @@ PixPtr RemovedRegionPix(PIX *before, PIX *after, int growth) {
     if (!removed)
         return nullptr;
     const int side = 2 * std::max(0, growth) + 1;
-    PixPtr region(pixDilateBrick(nullptr, removed.get(), side, side));
+    // Specks beside kept ink (a letter's dot or dash that the black and white broke off,
+    // the grain of a shadow between letters) are painted as they are: grown, they would
+    // take the soft edges of the letters beside them, which the 1-bit page does not count
+    // as ink. A speck has no blurred edge worth taking.
+    PixPtr specks(
+        pixSelectBySize(removed.get(), side, side, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
+    PixPtr nearInk(specks ? pixDilateBrick(nullptr, after, 2 * side + 1, 2 * side + 1) : nullptr);
+    PixPtr touching(nearInk ? pixAnd(nullptr, specks.get(), nearInk.get()) : nullptr);
+    PixPtr besideInk(touching ? pixSeedfillBinary(nullptr, touching.get(), specks.get(), 8)
+                              : nullptr);
+    PixPtr grown(besideInk ? pixSubtract(nullptr, removed.get(), besideInk.get()) : nullptr);
+    PixPtr region(grown ? pixDilateBrick(nullptr, grown.get(), side, side) : nullptr);
     if (!region)
         return nullptr;
     // Small holes go with the region. Every hole is found (as set pixels), so the large

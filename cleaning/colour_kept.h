@@ -22,8 +22,9 @@ int RegionGrowth(int dpi);
 
 // The region to paint, as a 1-bit PIX (1 = paint) from the 1-bit pages before and after
 // the border steps (1 = dark, as DarkPixelsOf gives them): every removed dark pixel, plus
-// small gaps between removed pixels and a margin of `growth` pixels around them, less the
-// kept dark pixels and the pixel around each of them. Null when memory runs out.
+// small gaps between removed pixels and a margin of `growth` pixels around them (but not
+// around specks beside the kept ink), less the kept dark pixels and the pixel around each
+// of them. Null when memory runs out.
 PixPtr RemovedRegionPix(PIX *before, PIX *after, int growth);
 
 // The same region as a 1-bit image of the page's size: colour 1 black = paint, colour 0

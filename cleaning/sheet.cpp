@@ -343,30 +343,19 @@ std::vector<OutlinePoint> Outline(PIX *map, int factor, int width, int height) {
     return right;
 }
 
-// The parts of the ground (off the sheet map) that reach along less than half of the scan's
-// width and height: a dark corner or a wedge may be a shadow on the page rather than what
-// surrounds it, so text near the sheet's own is kept there. Ground along a whole side (the
-// table, a book's edge, a facing page beyond the gutter) is trusted.
+// The ground (off the sheet map) that does not lie on a run of ground along half of the
+// scan's width or height: a dark corner, a wedge, or a shadow bulging into the page from a
+// band along its side may be a shadow on the page rather than what surrounds it, so text
+// near the sheet's own is kept there. Ground along a whole side (the table, a book's edge, a
+// facing page beyond the gutter) is trusted, as far as it runs along that side.
 PixPtr DoubtfulGround(PIX *map) {
     const int w = pixGetWidth(map), h = pixGetHeight(map);
     PixPtr ground(pixInvert(nullptr, map));
-    PixPtr doubtful(ground ? pixCreateTemplate(ground.get()) : nullptr);
-    if (!doubtful)
+    PixPtr down(ground ? pixOpenBrick(nullptr, ground.get(), 1, (h + 1) / 2) : nullptr);
+    PixPtr across(down ? pixOpenBrick(nullptr, ground.get(), (w + 1) / 2, 1) : nullptr);
+    if (!across || !pixOr(down.get(), down.get(), across.get()))
         return nullptr;
-    PIXA *parts = nullptr;
-    BOXA *boxes = pixConnComp(ground.get(), &parts, 8);
-    for (int i = 0; boxes && parts && i < boxaGetCount(boxes); ++i) {
-        l_int32 x = 0, y = 0, bw = 0, bh = 0;
-        boxaGetBoxGeometry(boxes, i, &x, &y, &bw, &bh);
-        if (2 * bw >= w || 2 * bh >= h)
-            continue;
-        PixPtr part(pixaGetPix(parts, i, L_CLONE));
-        if (part)
-            pixRasterop(doubtful.get(), x, y, bw, bh, PIX_PAINT, part.get(), 0, 0);
-    }
-    boxaDestroy(&boxes);
-    pixaDestroy(&parts);
-    return doubtful;
+    return PixPtr(pixSubtract(nullptr, ground.get(), down.get()));
 }
 
 // Letters, words and lines of text: as tall as half a letter to a few letters, and not

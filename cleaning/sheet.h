@@ -12,9 +12,10 @@
 // and runs into the scan's edge: a part of a page, not a page of a spread. Dark pixels outside the sheet go, except:
 //  - whatever runs across the sheet's edge while lying mostly on the sheet (a plate printed
 //    to the edge, a line of print meeting the paper's edge) stays whole;
-//  - in a piece of ground that does not run along half a side of the scan (a dark corner,
-//    a wedge, which may be a shadow on the page), text within a letter and a half of the
-//    sheet's text, step by step, stays.
+//  - in ground that does not lie on a run along half a side of the scan (a dark corner, a
+//    wedge, a shadow bulging into the page from a band along its side, which may be a
+//    shadow on the page), text within a letter and a half of the sheet's text, step by
+//    step, stays.
 // When more letters would go from outside than the sheet holds, the finding is not
 // trusted: nothing goes and the page is flagged.
 #ifndef TRIMORA_CLEANING_SHEET_H

@@ -11,6 +11,7 @@
 #include "case_name.h"
 #include "colour_kept.h"
 #include "page_pipeline.h"
+#include "pix_bridge.h"
 #include "ximage.h"
 
 namespace {
@@ -254,6 +255,37 @@ TEST(ColourKept, PalettePageWithoutTheFillsColourBecomesColour) {
         EXPECT_TRUE(fill == cleaning::RemovedFill::White ? White(band) : Same(band, paper));
         EXPECT_TRUE(Same(kept.GetPixelColor(150, 200), paper));
     }
+}
+
+// The region on 1-bit pages (1 = dark): a band grows into the page by the growth, and so does
+// a cluster of specks away from the ink (a band's grain); a speck broken off beside a kept
+// letter is painted as it is, so that the letter's grey edge, which its 1-bit strokes miss,
+// stays as scanned.
+TEST(ColourKept, SpecksBesideInkAreNotGrown) {
+    constexpr int kGrowth = 2;
+    cleaning::PixPtr before(pixCreate(200, 100, 1)), after(pixCreate(200, 100, 1));
+    ASSERT_TRUE(before && after);
+    pixRasterop(before.get(), 0, 0, 20, 100, PIX_SET, nullptr, 0, 0);  // a band
+    pixRasterop(before.get(), 100, 40, 3, 12, PIX_SET, nullptr, 0, 0); // a letter's stroke
+    pixRasterop(before.get(), 107, 45, 3, 2, PIX_SET, nullptr, 0, 0);  // its dash, broken off
+    pixRasterop(before.get(), 160, 20, 2, 2, PIX_SET, nullptr, 0, 0);  // grain, far from ink
+    pixRasterop(after.get(), 100, 40, 3, 12, PIX_SET, nullptr, 0, 0);
+    cleaning::PixPtr region = cleaning::RemovedRegionPix(before.get(), after.get(), kGrowth);
+    ASSERT_TRUE(region);
+    auto painted = [&](int x, int y) {
+        l_uint32 value = 0;
+        pixGetPixel(region.get(), x, y, &value);
+        return value != 0;
+    };
+    EXPECT_TRUE(painted(20 + kGrowth - 1, 50)); // the band's soft edge
+    EXPECT_FALSE(painted(20 + kGrowth + 1, 50));
+    for (int x = 107; x < 110; ++x)
+        EXPECT_TRUE(painted(x, 45)) << x;
+    EXPECT_FALSE(painted(106, 45)); // between the dash and the letter's guarded edge
+    EXPECT_FALSE(painted(110, 45));
+    EXPECT_FALSE(painted(108, 44));
+    EXPECT_FALSE(painted(101, 45)); // the letter
+    EXPECT_TRUE(painted(159, 19));  // the grain's own soft edge
 }
 
 } // namespace

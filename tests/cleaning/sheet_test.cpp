@@ -154,6 +154,17 @@ const SceneCase kScenes[] = {
          s.Text(120, 60, 430, 580);
          return s;
      }},
+    // A shadow bulging into the page from the dark band along its right side, over the
+    // ends of the text's lines: the lines stay whole, the band goes.
+    {"ShadowBulgingFromASideBand",
+     [] {
+         Scene s;
+         s.Fill(0, 0, kWidth, kHeight, kPaper);
+         s.Fill(450, 0, kWidth, kHeight, kGround, kJunk);
+         s.Fill(380, 260, 450, 400, 150);
+         s.Text(60, 60, 430, 580, kContent, 20);
+         return s;
+     }},
     // A plate printed to the sheet's right edge, over the table: it stays whole.
     {"PlateRunningToTheEdge",
      [] {
