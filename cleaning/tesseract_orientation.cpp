@@ -2,9 +2,6 @@
 #include "tesseract_orientation.h"
 
 #ifdef TRIMORA_HAVE_TESSERACT
-#include <string>
-#include <vector>
-
 #include <tesseract/baseapi.h>
 
 #include "pix_bridge.h"
@@ -54,12 +51,11 @@ OsdEstimate FindOrientationByTesseract(const CxImage &page, PIX *dark) {
     if (!shown)
         return estimate;
     tesseract::TessBaseAPI api;
-    // Tesseract writes its remarks ("Too few characters. Skipping this page") to its debug
-    // file, standard error unless named; the report says what was found instead.
-    const std::vector<std::string> names{"debug_file"};
-    const std::vector<std::string> values{"/dev/null"};
-    if (api.Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY, nullptr, 0, &names, &values,
-                 false) != 0)
+    // Tesseract writes its remarks ("Too few characters. Skipping this page", or that its
+    // data is missing, for every page) to its debug file, standard error unless named;
+    // the report says what was found instead. Named before Init, which reports there too.
+    api.SetVariable("debug_file", "/dev/null");
+    if (api.Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) != 0)
         return estimate;
     api.SetPageSegMode(tesseract::PSM_OSD_ONLY);
     // A 1-bit PIX with 1 for dark is what tesseract takes as black and white already.

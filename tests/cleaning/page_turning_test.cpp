@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -201,24 +202,32 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageWithoutText,
 
 class PageLeptonicaCannotTell : public testing::TestWithParam<int> {};
 
+// The microfilmed newspaper page of the test data turned clockwise by `quarters` quarter
+// turns; false (the test skipped) when the test data is not there.
+bool NewspaperTurnedBy(int quarters, CxImage &scanned, CxImage &page) {
+    const std::filesystem::path path =
+        testsupport::TestDataPath("scans-photos/nnapi-newspaper_issue.png");
+    if (!std::filesystem::exists(path))
+        return false;
+    EXPECT_TRUE(scanned.Load(path.string().c_str(), CXIMAGE_FORMAT_UNKNOWN))
+        << scanned.GetLastError();
+    static constexpr uint16_t kOrientationCodes[4] = {1, 6, 3, 8};
+    page.Copy(scanned);
+    page.SetOrientation(kOrientationCodes[quarters]);
+    EXPECT_TRUE(imaging::ApplyOrientation(page));
+    return true;
+}
+
 // A microfilmed newspaper page (small type in narrow columns, grey film edges): Leptonica
 // finds too few ascenders and descenders to tell its orientation in any of the four
 // positions; tesseract tells it, and the page comes back upright, as scanned.
 TEST_P(PageLeptonicaCannotTell, StandsUprightByTesseract) {
     if (!cleaning::TesseractOrientationBuiltIn())
         GTEST_SKIP() << "built without tesseract";
-    const std::filesystem::path path =
-        testsupport::TestDataPath("scans-photos/nnapi-newspaper_issue.png");
-    SKIP_IF_MISSING(path);
-    CxImage scanned;
-    ASSERT_TRUE(scanned.Load(path.string().c_str(), CXIMAGE_FORMAT_UNKNOWN))
-        << scanned.GetLastError();
     const int quarters = GetParam();
-    static constexpr uint16_t kOrientationCodes[4] = {1, 6, 3, 8};
-    CxImage page;
-    page.Copy(scanned);
-    page.SetOrientation(kOrientationCodes[quarters]);
-    ASSERT_TRUE(imaging::ApplyOrientation(page));
+    CxImage scanned, page;
+    if (!NewspaperTurnedBy(quarters, scanned, page))
+        GTEST_SKIP() << "test data not present";
     TurningFindings findings;
     ASSERT_TRUE(Turn(page, DeskewMode::Off, RotateMode::Auto, findings));
     EXPECT_TRUE(findings.osdAsked) << "tesseract's osd data (tesseract-ocr-osd) is missing";
@@ -227,6 +236,28 @@ TEST_P(PageLeptonicaCannotTell, StandsUprightByTesseract) {
     EXPECT_GE(findings.osdConfidence, cleaning::kLeastOsdConfidence);
     EXPECT_EQ(page.GetWidth(), scanned.GetWidth());
     EXPECT_EQ(Pixels(page), Pixels(scanned));
+}
+
+// Without tesseract's data the same page is left exactly as it lies, and tesseract's
+// complaint about its missing data does not reach standard error.
+TEST(PageLeptonicaCannotTell, IsLeftAsItLiesWithoutTesseractsData) {
+    CxImage scanned, page;
+    if (!NewspaperTurnedBy(1, scanned, page))
+        GTEST_SKIP() << "test data not present";
+    const testsupport::TempDir empty;
+    ASSERT_EQ(setenv("TESSDATA_PREFIX", empty.path().c_str(), 1), 0);
+    const std::vector<uint8_t> before = Pixels(page);
+    TurningFindings findings;
+    testing::internal::CaptureStderr();
+    const bool turned = Turn(page, DeskewMode::Off, RotateMode::Auto, findings);
+    const std::string complaints = testing::internal::GetCapturedStderr();
+    unsetenv("TESSDATA_PREFIX");
+    ASSERT_TRUE(turned);
+    EXPECT_FALSE(findings.osdAsked);
+    EXPECT_EQ(findings.rotateNote, "orientation unclear");
+    EXPECT_EQ(findings.quarterTurns, 0);
+    EXPECT_EQ(Pixels(page), before);
+    EXPECT_EQ(complaints, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, PageLeptonicaCannotTell, testing::Values(0, 1, 2, 3));
