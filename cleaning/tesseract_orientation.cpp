@@ -2,6 +2,9 @@
 #include "tesseract_orientation.h"
 
 #ifdef TRIMORA_HAVE_TESSERACT
+#include <algorithm>
+#include <mutex>
+
 #include <tesseract/baseapi.h>
 
 #include "pix_bridge.h"
@@ -23,6 +26,16 @@ constexpr int kAssumedResolution = 300;
 // window of 51 pixels spans a few lines of text at 100 to 300 dots per inch.
 constexpr int kSauvolaHalfWindow = 25;
 constexpr float kSauvolaFactor = 0.35f;
+constexpr int kSauvolaTile = 1000;
+
+// Tesseract keeps its parameters (its debug file among them) for the whole process, and
+// setting them from two threads at once is not safe; the batch tool cleans pages on
+// several. It is shown one page at a time: it is asked only about the pages Leptonica
+// cannot tell.
+std::mutex &TesseractLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 // The page in black and white as tesseract is shown it; null when memory runs out.
 PixPtr BlackAndWhite(const CxImage &page, PIX *dark) {
@@ -30,9 +43,13 @@ PixPtr BlackAndWhite(const CxImage &page, PIX *dark) {
     if (!grey || pixGetWidth(grey.get()) < 2 * kSauvolaHalfWindow + 3 ||
         pixGetHeight(grey.get()) < 2 * kSauvolaHalfWindow + 3)
         return PixPtr(pixClone(dark));
+    // In tiles of about a thousand pixels a side: the measure of the local contrast holds
+    // eight bytes a pixel of the part it works on.
+    const l_int32 across = std::max(1, pixGetWidth(grey.get()) / kSauvolaTile);
+    const l_int32 down = std::max(1, pixGetHeight(grey.get()) / kSauvolaTile);
     PIX *binary = nullptr;
-    if (pixSauvolaBinarizeTiled(grey.get(), kSauvolaHalfWindow, kSauvolaFactor, 1, 1, nullptr,
-                                &binary) != 0)
+    if (pixSauvolaBinarizeTiled(grey.get(), kSauvolaHalfWindow, kSauvolaFactor, across, down,
+                                nullptr, &binary) != 0)
         return nullptr;
     return PixPtr(binary);
 }
@@ -50,6 +67,7 @@ OsdEstimate FindOrientationByTesseract(const CxImage &page, PIX *dark) {
     PixPtr shown = BlackAndWhite(page, dark);
     if (!shown)
         return estimate;
+    const std::lock_guard<std::mutex> hold(TesseractLock());
     tesseract::TessBaseAPI api;
     // Tesseract writes its remarks ("Too few characters. Skipping this page", or that its
     // data is missing, for every page) to its debug file, standard error unless named;

@@ -32,7 +32,7 @@ bool TesseractOrientationBuiltIn();
 // Tesseract's view of `page` as it lies. A grey or colour page is put into black and white
 // for it by Sauvola's local threshold, which keeps small type apart letter by letter;
 // `dark` (the page's dark pixels, 1 = dark) is looked at where the page is 1 bit already.
-// Safe to call from several threads at once: each call has its own tesseract instance.
+// Safe to call from several threads at once: the calls take turns with tesseract.
 OsdEstimate FindOrientationByTesseract(const CxImage &page, PIX *dark);
 
 } // namespace cleaning
