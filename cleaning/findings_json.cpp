@@ -24,6 +24,10 @@ std::string TurningJson(const TurningFindings &turning) {
         out += ", \"rotation\": {\"degrees\": " + std::to_string(90 * turning.quarterTurns);
         out += ", \"up_confidence\": " + Number(turning.upConfidence);
         out += ", \"left_confidence\": " + Number(turning.leftConfidence);
+        if (turning.osdAsked) {
+            out += ", \"tesseract\": {\"degrees\": " + std::to_string(90 * turning.osdQuarterTurns);
+            out += ", \"confidence\": " + Number(turning.osdConfidence) + "}";
+        }
         if (!turning.rotateNote.empty())
             out += ", \"note\": " + Quoted(turning.rotateNote);
         out += "}";

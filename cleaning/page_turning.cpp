@@ -9,6 +9,7 @@
 #include "image_orientation.h"
 #include "orientation.h"
 #include "pix_bridge.h"
+#include "tesseract_orientation.h"
 
 namespace cleaning {
 
@@ -81,15 +82,26 @@ bool TurnPage(CxImage &page, const TurningSettings &settings, const ThresholdSet
         const OrientationEstimate orientation = FindTextOrientation(dark.get());
         findings.upConfidence = orientation.upConfidence;
         findings.leftConfidence = orientation.leftConfidence;
-        if (!orientation.clear) {
+        int quarterTurns = orientation.quarterTurns;
+        bool clear = orientation.clear;
+        if (!clear) {
+            // Where Leptonica cannot tell, tesseract may (black letter, small type).
+            const OsdEstimate osd = FindOrientationByTesseract(page, dark.get());
+            findings.osdAsked = osd.asked;
+            findings.osdQuarterTurns = osd.quarterTurns;
+            findings.osdConfidence = osd.confidence;
+            clear = osd.clear;
+            quarterTurns = osd.quarterTurns;
+        }
+        if (!clear) {
             findings.rotateNote = "orientation unclear";
-        } else if (orientation.quarterTurns != 0) {
-            PixPtr turned = QuarterTurned(dark.get(), orientation.quarterTurns);
-            if (!turned || !TurnByQuarters(page, orientation.quarterTurns))
+        } else if (quarterTurns != 0) {
+            PixPtr turned = QuarterTurned(dark.get(), quarterTurns);
+            if (!turned || !TurnByQuarters(page, quarterTurns))
                 return OutOfMemory(error);
             dark = std::move(turned);
-            findings.quarterTurns = orientation.quarterTurns;
-        } else if (orientation.skew.confidence > 0) {
+            findings.quarterTurns = quarterTurns;
+        } else if (orientation.clear && orientation.skew.confidence > 0) {
             skew = orientation.skew;
             skewKnown = true;
         }

@@ -46,6 +46,10 @@ struct TurningFindings {
     int quarterTurns = 0; // clockwise quarter turns applied
     double upConfidence = 0;
     double leftConfidence = 0;
+    // Tesseract's view, when Leptonica's was unclear and tesseract was asked.
+    bool osdAsked = false;
+    int osdQuarterTurns = 0;
+    double osdConfidence = 0;
     std::string rotateNote; // why the page was not turned
 };
 

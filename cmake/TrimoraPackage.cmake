@@ -35,4 +35,9 @@ math(EXPR _next_python_minor "${Python3_VERSION_MINOR} + 1")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${_next_python_minor}), python3-numpy")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ocrmypdf, python3-pil")
+# Built with tesseract, --rotate auto asks it about the pages Leptonica cannot tell; it
+# needs tesseract's orientation data for that, and leaves those pages as they are without.
+if(TESSERACT_FOUND)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tesseract-ocr-osd")
+endif()
 include(CPack)

@@ -2,10 +2,12 @@
 // angles up to 15° either way comes out with no measurable tilt, at its own size, in 1 bit
 // and in grey; a page turned by quarter turns comes back upright pixel for pixel; pictures
 // and blank pages are left exactly as they were; the steps report what was done and write
-// it on the picture of what was removed, and do nothing of it unless asked.
+// it on the picture of what was removed, and do nothing of it unless asked. A real page on
+// which Leptonica's orientation test stays unclear is stood upright by tesseract's.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -14,8 +16,11 @@
 #include "case_name.h"
 #include "colour_kept.h"
 #include "deskew.h"
+#include "image_orientation.h"
 #include "page_pipeline.h"
 #include "page_turning.h"
+#include "tesseract_orientation.h"
+#include "test_data.h"
 #include "text_page.h"
 #include "ximage.h"
 
@@ -194,6 +199,68 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageWithoutText,
                          testing::Values(NoTextCase{"Picture", Picture},
                                          NoTextCase{"Blank", Blank}),
                          testsupport::CaseName());
+
+class PageLeptonicaCannotTell : public testing::TestWithParam<int> {};
+
+// The microfilmed newspaper page of the test data turned clockwise by `quarters` quarter
+// turns; false (the test skipped) when the test data is not there.
+bool NewspaperTurnedBy(int quarters, CxImage &scanned, CxImage &page) {
+    const std::filesystem::path path =
+        testsupport::TestDataPath("scans-photos/nnapi-newspaper_issue.png");
+    if (!std::filesystem::exists(path))
+        return false;
+    EXPECT_TRUE(scanned.Load(path.string().c_str(), CXIMAGE_FORMAT_UNKNOWN))
+        << scanned.GetLastError();
+    static constexpr uint16_t kOrientationCodes[4] = {1, 6, 3, 8};
+    page.Copy(scanned);
+    page.SetOrientation(kOrientationCodes[quarters]);
+    EXPECT_TRUE(imaging::ApplyOrientation(page));
+    return true;
+}
+
+// A microfilmed newspaper page (small type in narrow columns, grey film edges): Leptonica
+// finds too few ascenders and descenders to tell its orientation in any of the four
+// positions; tesseract tells it, and the page comes back upright, as scanned.
+TEST_P(PageLeptonicaCannotTell, StandsUprightByTesseract) {
+    if (!cleaning::TesseractOrientationBuiltIn())
+        GTEST_SKIP() << "built without tesseract";
+    const int quarters = GetParam();
+    CxImage scanned, page;
+    if (!NewspaperTurnedBy(quarters, scanned, page))
+        GTEST_SKIP() << "test data not present";
+    TurningFindings findings;
+    ASSERT_TRUE(Turn(page, DeskewMode::Off, RotateMode::Auto, findings));
+    EXPECT_TRUE(findings.osdAsked) << "tesseract's osd data (tesseract-ocr-osd) is missing";
+    EXPECT_TRUE(findings.rotateNote.empty()) << findings.rotateNote;
+    EXPECT_EQ(findings.quarterTurns, (4 - quarters) % 4);
+    EXPECT_GE(findings.osdConfidence, cleaning::kLeastOsdConfidence);
+    EXPECT_EQ(page.GetWidth(), scanned.GetWidth());
+    EXPECT_EQ(Pixels(page), Pixels(scanned));
+}
+
+// Without tesseract's data the same page is left exactly as it lies, and tesseract's
+// complaint about its missing data does not reach standard error.
+TEST(PageLeptonicaCannotTell, IsLeftAsItLiesWithoutTesseractsData) {
+    CxImage scanned, page;
+    if (!NewspaperTurnedBy(1, scanned, page))
+        GTEST_SKIP() << "test data not present";
+    const testsupport::TempDir empty;
+    ASSERT_EQ(setenv("TESSDATA_PREFIX", empty.path().c_str(), 1), 0);
+    const std::vector<uint8_t> before = Pixels(page);
+    TurningFindings findings;
+    testing::internal::CaptureStderr();
+    const bool turned = Turn(page, DeskewMode::Off, RotateMode::Auto, findings);
+    const std::string complaints = testing::internal::GetCapturedStderr();
+    unsetenv("TESSDATA_PREFIX");
+    ASSERT_TRUE(turned);
+    EXPECT_FALSE(findings.osdAsked);
+    EXPECT_EQ(findings.rotateNote, "orientation unclear");
+    EXPECT_EQ(findings.quarterTurns, 0);
+    EXPECT_EQ(Pixels(page), before);
+    EXPECT_EQ(complaints, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, PageLeptonicaCannotTell, testing::Values(0, 1, 2, 3));
 
 TEST(TurningInThePipeline, IsReportedAndWrittenOnThePictureOnlyWhenAsked) {
     for (const bool asked : {false, true}) {
