@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace cleaning {
@@ -33,6 +34,19 @@ constexpr int kStripeGapShare = 2;
 // half a letter as are letter-sized is no block of text or picture (the grain of a shadow,
 // show-through); its small pieces go like specks.
 constexpr int kGrainPerLetter = 3;
+// Grain in which pieces of a letter's size lie too (a shadow's rim scattered in blobs of
+// random sizes) is told from text by what text has and grain lacks: a letter shares its
+// baseline with others beside it. A piece up to kGrainPieceShare / 2 letters in size goes
+// when, among the pieces centred within kGrainReach letters of it (a square), the ones
+// under half a letter outnumber the larger ones kGrainPerLetter times over and are at least
+// kGrainFewest, and fewer than kGrainLineMates other pieces of at least half a letter sit
+// on its baseline (within a quarter of a letter) within kGrainMateLetters letters of it, and
+// none of its own height within a letter (the other digit of a page number).
+constexpr int kGrainPieceShare = 3;
+constexpr int kGrainReach = 2;
+constexpr int kGrainFewest = 12;
+constexpr int kGrainLineMates = 2;
+constexpr int kGrainMateLetters = 3;
 // A strip of the next or the facing page's text cut by the scan's edge: a cluster narrower
 // than kStripLetters letters, holding at least kStripLines lines of text one above the
 // other, whose far side lies within kStripReach letters of the page's left or right edge.
@@ -119,6 +133,98 @@ void MarkBrokenStripes(const std::vector<Part> &parts, std::vector<Kind> &kinds,
         if (GET_DATA_BIT(line, p.x + p.w / 2))
             kinds[i] = Kind::Line;
     }
+}
+
+// Letter-sized pieces of `kinds` lying in grain, off any line of text, become specks.
+void MarkScatteredGrain(const std::vector<Part> &parts, std::vector<Kind> &kinds, int letter,
+                        int width, int height) {
+    // Per cell of a letter's size, how many pieces under half a letter (fine) and how many
+    // larger content (coarse) are centred in it; summed over rows and columns.
+    const int columns = (width + letter - 1) / letter, rows = (height + letter - 1) / letter;
+    const size_t stride = static_cast<size_t>(columns) + 1;
+    std::vector<int> fine(stride * (static_cast<size_t>(rows) + 1), 0), coarse(fine.size(), 0);
+    // Per row a piece's bottom lies on, its coarse pieces.
+    std::vector<std::vector<size_t>> onRow(static_cast<size_t>(height));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part &p = parts[i];
+        if (kinds[i] == Kind::Line)
+            continue;
+        const size_t at = static_cast<size_t>((p.y + p.h / 2) / letter + 1) * stride +
+                          static_cast<size_t>((p.x + p.w / 2) / letter + 1);
+        if (kinds[i] == Kind::Speck || Small(p, letter)) {
+            ++fine[at];
+        } else {
+            ++coarse[at];
+            onRow[static_cast<size_t>(p.y + p.h - 1)].push_back(i);
+        }
+    }
+    for (size_t r = 1; r <= static_cast<size_t>(rows); ++r)
+        for (size_t c = 1; c <= static_cast<size_t>(columns); ++c) {
+            const size_t at = r * stride + c;
+            fine[at] += fine[at - 1] + fine[at - stride] - fine[at - stride - 1];
+            coarse[at] += coarse[at - 1] + coarse[at - stride] - coarse[at - stride - 1];
+        }
+    const auto sum = [&](const std::vector<int> &table, int c0, int r0, int c1, int r1) {
+        c0 = std::max(c0, 0), r0 = std::max(r0, 0);
+        c1 = std::min(c1, columns - 1), r1 = std::min(r1, rows - 1);
+        const auto at = [&](int r, int c) {
+            return table[static_cast<size_t>(r) * stride + static_cast<size_t>(c)];
+        };
+        return at(r1 + 1, c1 + 1) - at(r0, c1 + 1) - at(r1 + 1, c0) + at(r0, c0);
+    };
+    const int tolerance = letter / 4, reach = kGrainMateLetters * letter;
+    // Whether the piece lies in grain: among the pieces near it, many under half a letter.
+    const auto inGrain = [&](const Part &p) {
+        const int c = (p.x + p.w / 2) / letter, r = (p.y + p.h / 2) / letter;
+        const int c0 = c - kGrainReach, r0 = r - kGrainReach;
+        const int c1 = c + kGrainReach, r1 = r + kGrainReach;
+        const int fineNear = sum(fine, c0, r0, c1, r1);
+        return fineNear >= kGrainFewest &&
+               fineNear >= kGrainPerLetter * sum(coarse, c0, r0, c1, r1);
+    };
+    // The larger pieces first: a letter has others on its baseline.
+    std::vector<bool> scattered(parts.size(), false);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part &p = parts[i];
+        if (kinds[i] != Kind::Content || Small(p, letter) ||
+            2 * std::max(p.w, p.h) > kGrainPieceShare * letter || !inGrain(p))
+            continue;
+        int mates = 0, twins = 0;
+        const int bottom = p.y + p.h - 1;
+        for (int row = std::max(0, bottom - tolerance);
+             row <= std::min(height - 1, bottom + tolerance); ++row)
+            for (size_t j : onRow[static_cast<size_t>(row)]) {
+                const Part &q = parts[j];
+                const int gap = std::max(q.x - (p.x + p.w), p.x - (q.x + q.w));
+                mates += j != i && gap <= reach;
+                twins += j != i && gap <= letter && std::abs(q.h - p.h) <= tolerance;
+            }
+        scattered[i] = mates < kGrainLineMates && twins == 0;
+    }
+    // Then the small ones. A piece right beside a letter that stays (a hyphen, a comma, an
+    // accent: a letter whose bottom lies from the piece's top to a letter below its bottom,
+    // within half a letter across) is that letter's own.
+    const auto besideALetter = [&](const Part &p) {
+        for (int row = p.y; row <= std::min(height - 1, p.y + p.h - 1 + letter); ++row)
+            for (size_t j : onRow[static_cast<size_t>(row)]) {
+                const Part &q = parts[j];
+                const int gap = std::max(q.x - (p.x + p.w), p.x - (q.x + q.w));
+                if (kinds[j] == Kind::Content && !scattered[j] && 2 * gap <= letter)
+                    return true;
+            }
+        return false;
+    };
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part &p = parts[i];
+        if (kinds[i] == Kind::Content && Small(p, letter) && inGrain(p))
+            scattered[i] = true;
+    }
+    std::vector<size_t> taken;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (scattered[i] && !besideALetter(parts[i]))
+            taken.push_back(i);
+    for (size_t i : taken)
+        kinds[i] = Kind::Speck;
 }
 
 // The runs of rows of `map` in the box that hold something, apart from each other.
@@ -208,6 +314,7 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
         kinds[static_cast<size_t>(i)] = KindOf(parts[static_cast<size_t>(i)], letter);
     MarkBrokenStripes(parts, kinds, letter, width, height, true);
     MarkBrokenStripes(parts, kinds, letter, width, height, false);
+    MarkScatteredGrain(parts, kinds, letter, width, height);
     bool anyJunk = false;
     for (int i = 0; map && i < count; ++i) {
         const Part &p = parts[static_cast<size_t>(i)];

@@ -420,6 +420,36 @@ const SceneCase kMarginScenes[] = {
                  s.Fill(x, y, x + 4, y + 4, 0, kJunk);
          return s;
      }},
+    // A shadow's grain with blobs of a letter's size among its dust, each at its own height,
+    // none on a line with another; the page number's two digits, alone amid dust of their
+    // own, stay.
+    {"ShadowGrainWithLetterSizedBlobs",
+     [] {
+         Scene s = WhitePageWithText();
+         unsigned seed = 7;
+         const auto next = [&seed](int range) {
+             seed = seed * 1103515245u + 12345u;
+             return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+         };
+         for (int y = 110; y < 520; y += 6) {
+             for (int x = 438 + y % 4; x < 474; x += 9) {
+                 const int dx = next(3), dy = next(2);
+                 s.Fill(x + dx, y + dy, x + dx + 3, y + dy + 2, 0, kJunk);
+             }
+             if (y % 42 == 8 && y > 140 && y < 490) {
+                 const int x = 438 + next(32);
+                 s.Fill(x, y, x + 4, y + 4, 0, kJunk);
+             }
+             if (y % 30 == 20 && y > 140 && y < 490) {
+                 const int x = 438 + next(30);
+                 s.Fill(x, y + next(6), x + 5 + next(3), y + 9 + next(3), 0, kJunk);
+             }
+         }
+         const int dustRows[] = {584, 590, 616, 622};
+         for (int x = 216; x < 280; x += 4)
+             s.Fill(x, dustRows[x / 4 % 4], x + 3, dustRows[x / 4 % 4] + 2, 0);
+         return s;
+     }},
 };
 
 class MarginScenes : public testing::TestWithParam<SceneCase> {};
