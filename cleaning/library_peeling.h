@@ -12,6 +12,9 @@
 
 namespace cleaning {
 
+// How deep a frame the library clears along every edge, whatever lies there.
+constexpr int kLibraryFrame = 15;
+
 // What a cleaned page looks like at its edges, for the audit report: the blank band at
 // each edge of the result (the lines, counted from that edge of the picture, that are
 // entirely white; the library always clears at least 15), and how many dark pixels the

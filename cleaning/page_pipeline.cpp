@@ -7,6 +7,7 @@
 #include "colour_kept.h"
 #include "content_restoring.h"
 #include "detached_content.h"
+#include "edge_letters.h"
 #include "margins.h"
 #include "picture_caption.h"
 #include "pix_bridge.h"
@@ -94,11 +95,16 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             DetachedOutcome detached = RestoreDetachedContent(before.get(), after.get());
             if (detached.failed)
                 return OutOfMemory(error);
+            EdgeLettersOutcome edgeLetters =
+                RestoreEdgeLetters(before.get(), after.get(), kLibraryFrame);
+            if (edgeLetters.failed)
+                return OutOfMemory(error);
             GuardOutcome guard = GuardContent(before.get(), after.get(), limit);
             findings.finishingRan = true;
             findings.finishedReach = finishing.reach;
             findings.finishingRemoved = finishing.removed;
-            findings.contentRestored = restoring.restored + detached.restored;
+            findings.contentRestored =
+                restoring.restored + detached.restored + edgeLetters.restored;
             findings.guardRestored = guard.restored;
             findings.guardFlagged = guard.flagged;
             findings.guardEdges = guard.edges;

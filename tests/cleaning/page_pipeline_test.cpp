@@ -532,6 +532,30 @@ TEST(Detached, ALineNearTheEdgeComesBack) {
     EXPECT_EQ(score.borderLeft, 0u);
 }
 
+// Lines of text running off the page's left edge, their first letters inside the frame the
+// border library clears along every edge (the first one cut by the edge itself): those
+// letters are the lines' own and come back. The next page's letters showing at the right
+// edge, beyond a gutter, stay away.
+TEST(EdgeLetters, LettersCutByTheEdgeComeBackTheNextPagesStayAway) {
+    Drawing d(static_cast<size_t>(kWidth) * kHeight, kPaper);
+    for (uint32_t line = 0; line < 20; ++line)
+        for (uint32_t y = 100 + 30 * line; y < 110 + 30 * line; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                // Rings 7 wide and 10 tall, strokes of 2 pixels, every 12 pixels from the
+                // edge on: the first one's left stroke lies on the edge.
+                const uint32_t cx = x < 420 ? x % 12 : kWidth - 1 - x, cy = y - 100 - 30 * line;
+                const bool ring = cx < 7 && (cx < 2 || cx >= 5 || cy < 2 || cy >= 8);
+                if (ring && x < 420)
+                    At(d, x, y) = kContent;
+                else if (ring) // at the right edge, past a gutter of 14 letters' width
+                    At(d, x, y) = kBorder;
+            }
+    PageFindings findings;
+    const Score score = Clean(d, PipelineSettings{}, &findings);
+    EXPECT_EQ(score.contentLost, 0u);
+    EXPECT_EQ(score.borderLeft, 0u);
+}
+
 // The ink guard: a good page is not flagged; the same page wiped by a threshold set far
 // too low is, and the report's numbers say how much ink went.
 TEST(InkGuard, QuietOnAGoodPageAndFlagsAWipedOne) {
