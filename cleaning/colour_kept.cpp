@@ -265,6 +265,7 @@ bool RunColourKeptPipeline(CxImage &page, const PipelineSettings &settings, int 
     }
     PipelineSettings turned = settings;
     turned.turning = TurningSettings{};
+    turned.shadowGrain = false;
     CxImage result;
     DarkPictures pictures;
     if (!RunPagePipeline(page, turned, dpiOverride, removedPicture, result, statistics, findings,

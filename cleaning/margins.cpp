@@ -276,7 +276,7 @@ PixPtr ReducedForPieces(PIX *page, int &reduction) {
                       : pixReduceRankBinaryCascade(page, 1, reduction == 4 ? 1 : 0, 0, 0));
 }
 
-MarginsOutcome CleanMargins(PIX *cleaned) {
+MarginsOutcome CleanMargins(PIX *cleaned, bool shadowGrain) {
     MarginsOutcome outcome;
     int reduction = 1;
     PixPtr reduced = ReducedForPieces(cleaned, reduction);
@@ -314,7 +314,8 @@ MarginsOutcome CleanMargins(PIX *cleaned) {
         kinds[static_cast<size_t>(i)] = KindOf(parts[static_cast<size_t>(i)], letter);
     MarkBrokenStripes(parts, kinds, letter, width, height, true);
     MarkBrokenStripes(parts, kinds, letter, width, height, false);
-    MarkScatteredGrain(parts, kinds, letter, width, height);
+    if (shadowGrain)
+        MarkScatteredGrain(parts, kinds, letter, width, height);
     bool anyJunk = false;
     for (int i = 0; map && i < count; ++i) {
         const Part &p = parts[static_cast<size_t>(i)];

@@ -23,7 +23,9 @@ struct MarginsOutcome {
 };
 
 // `cleaned`: the page after the border and sheet steps (1 = dark), changed in place.
-MarginsOutcome CleanMargins(PIX *cleaned);
+// `shadowGrain`: letter-sized blobs scattered in a shadow's grain go too; a page kept in
+// its colours leaves them, as part of a shade that stays there.
+MarginsOutcome CleanMargins(PIX *cleaned, bool shadowGrain = true);
 
 // The typical height of the letters among the things boxed in `boxes` (a page's connected
 // pieces), 0 when there are too few to tell, on a page `width` by `height`.

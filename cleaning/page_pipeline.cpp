@@ -24,13 +24,14 @@ bool OutOfMemory(std::string &error) {
 
 // The sheet and its margins, after the border steps and their guard: what lies outside the
 // page's sheet and the junk in its margins go.
-bool RunSheetSteps(PageOverview &overview, PIX *before, PIX *after, PageFindings &findings) {
+bool RunSheetSteps(PageOverview &overview, PIX *before, PIX *after, bool shadowGrain,
+                   PageFindings &findings) {
     if (!overview.grey)
         overview = OverviewOfDark(before);
     SheetOutcome sheet = ClearOutsideSheet(overview, after);
     if (sheet.failed)
         return false;
-    MarginsOutcome margins = CleanMargins(after);
+    MarginsOutcome margins = CleanMargins(after, shadowGrain);
     if (margins.failed)
         return false;
     findings.sheetRan = true;
@@ -108,7 +109,8 @@ bool RunPagePipeline(CxImage &page, const PipelineSettings &settings, int dpiOve
             findings.guardRestored = guard.restored;
             findings.guardFlagged = guard.flagged;
             findings.guardEdges = guard.edges;
-            if (sheetSteps && !RunSheetSteps(overview, before.get(), after.get(), findings))
+            if (sheetSteps &&
+                !RunSheetSteps(overview, before.get(), after.get(), settings.shadowGrain, findings))
                 return OutOfMemory(error);
             if (!StoreDarkPixels(after.get(), result))
                 return OutOfMemory(error);

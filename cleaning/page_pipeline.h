@@ -31,7 +31,11 @@ struct PipelineSettings {
     bool peelOnly = false;
     unsigned maxBandPercent = kDefaultMaxBandPercent;
     RemovedFill fill = RemovedFill::Paper;
-    bool sheet = true;       // clear what lies outside the page's sheet, and its margins' junk
+    bool sheet = true; // clear what lies outside the page's sheet, and its margins' junk
+    // The margins' junk includes the letter-sized blobs of a shadow's grain. Where the page
+    // keeps its colours, the shade itself stays: its blobs painted in the paper's colour
+    // would be light patches on it, which also mislead OCR's global threshold.
+    bool shadowGrain = true;
     TurningSettings turning; // straight and upright before the steps; off by default
 };
 
