@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "library_peeling.h"
 #include "paper_colour.h"
@@ -72,6 +75,136 @@ bool ExpandToColour(CxImage &page) {
     CarryResolution(page, colour, 0);
     colour.SetOrientation(page.GetOrientation());
     return page.Copy(colour);
+}
+
+// A piece of the region this small (its pixels, against the square of this share of an
+// inch) that lies within kept page is a speck, grain or a stray stroke: it takes the colour
+// of its own surroundings, so that one inside a shadow that stays is painted the shadow's
+// grey, not the paper's. A band, or the ground outside the sheet, is far larger or reaches
+// the image's edge, and keeps the paper's colour.
+constexpr int kPieceInchDivisor = 8;
+// The ring around a piece that says its surroundings' colour, in pixels, and the share of
+// it (of 100) that must be kept page within the image.
+constexpr int kRingWidth = 2;
+constexpr int kRingKeptPercent = 90;
+// The share (of 100) of the page around a piece, as far as the size limit reaches, that must
+// be kept for the piece to lie within kept page.
+constexpr int kWindowKeptPercent = 80;
+// The surroundings' colour is the mean of the ring's pixels between these ranks of
+// brightness (of 100): above the ink beside a speck, below a light stray pixel.
+constexpr int kRingLowRank = 50;
+constexpr int kRingHighRank = 90;
+
+struct BoxaDeleter {
+    void operator()(BOXA *boxes) const { boxaDestroy(&boxes); }
+};
+struct PixaDeleter {
+    void operator()(PIXA *pixa) const { pixaDestroy(&pixa); }
+};
+using BoxaPtr = std::unique_ptr<BOXA, BoxaDeleter>;
+using PixaPtr = std::unique_ptr<PIXA, PixaDeleter>;
+
+// Surroundings darker than this share (of 100) of the paper's colour there are a shade.
+constexpr int kShadeOf100 = 90;
+
+// A piece of the region and the colour it is painted in.
+struct Piece {
+    PixPtr pixels; // the piece in its bounding box
+    int left = 0, top = 0;
+    RGBQUAD colour{};
+};
+
+// The pieces of `region` that are small and lie within kept page, each with the colour of
+// the kept pixels around it; they are taken out of `region`. False when memory runs out.
+bool TakeEnclosedPieces(const CxImage &page, PIX *region, std::vector<Piece> &pieces) {
+    const int dpi = DpiOf(page) > 0 ? DpiOf(page) : kUnstatedDpi;
+    const int side = std::max(1, dpi / kPieceInchDivisor);
+    const int width = pixGetWidth(region), height = pixGetHeight(region);
+    BOXA *rawBoxes = nullptr;
+    PIXA *rawPieces = nullptr;
+    rawBoxes = pixConnComp(region, &rawPieces, 8);
+    BoxaPtr boxes(rawBoxes);
+    PixaPtr all(rawPieces);
+    if (!boxes || !all)
+        return false;
+    const l_uint32 *regionData = pixGetData(region);
+    const int regionWords = pixGetWpl(region);
+    std::vector<std::pair<int, RGBQUAD>> ring;
+    const int count = boxaGetCount(boxes.get());
+    for (int i = 0; i < count; ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        if (boxaGetBoxGeometry(boxes.get(), i, &bx, &by, &bw, &bh) != 0)
+            return false;
+        if (bw > 4 * side || bh > 4 * side) // a band's edge, a stroke longer than a letter
+            continue;
+        PixPtr piece(pixaGetPix(all.get(), i, L_CLONE));
+        l_int32 pixels = 0;
+        if (!piece || pixCountPixels(piece.get(), &pixels, nullptr) != 0)
+            return false;
+        if (pixels > side * side)
+            continue;
+        // Within kept page: the page around it, as far as the size limit reaches, is mostly
+        // kept (not a speck amid a band's fragments or a cluster of them, nor by the image's
+        // edge). The piece itself counts as kept: it is the one being judged.
+        BOX *rawWindow = boxCreate(bx - side, by - side, bw + 2 * side, bh + 2 * side);
+        PixPtr window(rawWindow ? pixClipRectangle(region, rawWindow, nullptr) : nullptr);
+        boxDestroy(&rawWindow);
+        l_int32 near = 0;
+        if (!window || pixCountPixels(window.get(), &near, nullptr) != 0)
+            return false;
+        const int64_t windowArea = int64_t{bw + 2 * side} * (bh + 2 * side);
+        const int64_t inside = int64_t{pixGetWidth(window.get())} * pixGetHeight(window.get());
+        if (100 * (inside - near + pixels) < kWindowKeptPercent * windowArea)
+            continue;
+        PixPtr around(pixCreate(bw + 2 * kRingWidth, bh + 2 * kRingWidth, 1));
+        if (!around || pixRasterop(around.get(), kRingWidth, kRingWidth, bw, bh, PIX_SRC,
+                                   piece.get(), 0, 0) != 0)
+            return false;
+        PixPtr grown(pixDilateBrick(nullptr, around.get(), 2 * kRingWidth + 1, 2 * kRingWidth + 1));
+        if (!grown || !pixSubtract(grown.get(), grown.get(), around.get()))
+            return false;
+        ring.clear();
+        int outside = 0;
+        ForEachSetPixel(grown.get(), [&](uint32_t rx, uint32_t ry) {
+            const int x = bx - kRingWidth + static_cast<int>(rx);
+            const int y = by - kRingWidth + static_cast<int>(ry);
+            if (x < 0 || y < 0 || x >= width || y >= height ||
+                GET_DATA_BIT(regionData + static_cast<size_t>(y) * regionWords, x)) {
+                ++outside;
+                return;
+            }
+            const RGBQUAD c =
+                page.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            ring.emplace_back(Brightness(c), c);
+        });
+        const int total = outside + static_cast<int>(ring.size());
+        if (ring.empty() || 100 * static_cast<int>(ring.size()) < kRingKeptPercent * total)
+            continue;
+        std::sort(ring.begin(), ring.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        const size_t low = ring.size() * kRingLowRank / 100;
+        const size_t high = std::max(low + 1, ring.size() * kRingHighRank / 100);
+        uint32_t sums[3] = {};
+        for (size_t k = low; k < high; ++k) {
+            sums[0] += ring[k].second.rgbRed;
+            sums[1] += ring[k].second.rgbGreen;
+            sums[2] += ring[k].second.rgbBlue;
+        }
+        const auto n = static_cast<uint32_t>(high - low);
+        auto mean = [&](uint32_t sum) { return static_cast<uint8_t>((sum + n / 2) / n); };
+        Piece taken;
+        taken.left = bx;
+        taken.top = by;
+        taken.colour = MakeRGBQuad(mean(sums[0]), mean(sums[1]), mean(sums[2]));
+        taken.pixels = std::move(piece);
+        pieces.push_back(std::move(taken));
+    }
+    for (const Piece &piece : pieces)
+        if (pixRasterop(region, piece.left, piece.top, pixGetWidth(piece.pixels.get()),
+                        pixGetHeight(piece.pixels.get()), PIX_DST & PIX_NOT(PIX_SRC),
+                        piece.pixels.get(), 0, 0) != 0)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -162,12 +295,21 @@ bool PaintRegionPaper(CxImage &page, PIX *region) {
         return false;
     if (page.GetBpp() == 1)
         return PaintRegionWhite(page, region); // its paper is its light colour
+    if (!page.IsGrayScale() && page.GetBpp() != 24 && !ExpandToColour(page))
+        return false;
     PaperColours paper;
-    if (!paper.Measure(page, region))
-        return PaintRegionWhite(page, region);
+    const bool measured = paper.Measure(page, region);
+    // The small pieces within kept page take their surroundings' colour, the rest the
+    // paper's (or white, on a page without a pixel of paper).
+    PixPtr rest(pixCopy(nullptr, region));
+    std::vector<Piece> pieces;
+    if (!rest || !TakeEnclosedPieces(page, rest.get(), pieces))
+        return false;
+    if (!measured && !PaintRegionWhite(page, rest.get()))
+        return false;
+    std::array<uint8_t, 256> nearest{};
     if (page.IsGrayScale()) {
         // Each grey level's nearest entry of the palette (the identity on an 8-bit page).
-        std::array<uint8_t, 256> nearest{};
         for (int level = 0; level < 256; ++level) {
             int best = 256;
             for (uint32_t i = 0; i < page.GetNumColors(); ++i) {
@@ -178,21 +320,31 @@ bool PaintRegionPaper(CxImage &page, PIX *region) {
                 }
             }
         }
-        // A grey page's map has the same level in every channel.
-        ForEachSetPixel(region, [&](uint32_t x, uint32_t y) {
-            page.SetPixelIndex(x, y, nearest[paper.At(x, y).rgbRed]);
-        });
-        return true;
     }
-    if (page.GetBpp() != 24 && !ExpandToColour(page))
-        return false;
-    ForEachSetPixel(region, [&](uint32_t x, uint32_t y) {
-        const RGBQUAD c = paper.At(x, y);
+    // A grey page's map has the same level in every channel.
+    auto put = [&](uint32_t x, uint32_t y, RGBQUAD c) {
+        if (page.IsGrayScale()) {
+            page.SetPixelIndex(x, y, nearest[c.rgbRed]);
+            return;
+        }
         uint8_t *pixel = page.GetRow(y) + 3 * static_cast<size_t>(x);
         pixel[0] = c.rgbBlue;
         pixel[1] = c.rgbGreen;
         pixel[2] = c.rgbRed;
-    });
+    };
+    if (measured)
+        ForEachSetPixel(rest.get(), [&](uint32_t x, uint32_t y) { put(x, y, paper.At(x, y)); });
+    for (const Piece &piece : pieces) {
+        const auto left = static_cast<uint32_t>(piece.left);
+        const auto top = static_cast<uint32_t>(piece.top);
+        // A piece on paper takes the paper's colour, as the rest does; only one in a
+        // shade (a shadow, a stain) darker than the paper there takes its own.
+        const bool shaded = !measured || kShadeOf100 * Brightness(paper.At(left, top)) >
+                                             100 * Brightness(piece.colour);
+        ForEachSetPixel(piece.pixels.get(), [&](uint32_t x, uint32_t y) {
+            put(left + x, top + y, shaded ? piece.colour : paper.At(left + x, top + y));
+        });
+    }
     return true;
 }
 

@@ -40,11 +40,13 @@ bool RemovedRegion(const CxImage &before, const CxImage &after, CxImage &mask);
 bool PaintRegionWhite(CxImage &page, PIX *region);
 
 // Paints the pixels of `region` (1 = paint) on `page` in the colour of the paper around
-// them, measured on the pixels outside the region (PaperColours); every other pixel is
-// left exactly as it is. A grey page stays grey (the palette's nearest grey); a 1-bit page
-// takes its lighter colour; any other palette page becomes 24-bit. A page without a
-// pixel of paper outside the region is painted white. False when memory runs out or the
-// sizes differ.
+// them, measured on the pixels outside the region (PaperColours); a small piece of the
+// region that lies within kept page and in a shade darker than the paper (a shadow's grain
+// that was removed while the shadow stays) takes instead the colour of the kept pixels
+// around it, so that it leaves no light blotch. Every other pixel is left exactly as it
+// is. A grey page stays grey (the palette's nearest grey); a 1-bit page takes its lighter
+// colour; any other palette page becomes 24-bit. A page without a pixel of paper outside
+// the region is painted white. False when memory runs out or the sizes differ.
 bool PaintRegionPaper(CxImage &page, PIX *region);
 
 // The mean colour of `page` under the set (black) pixels of the 1-bit `region` of its size:

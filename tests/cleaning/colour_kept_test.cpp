@@ -289,3 +289,63 @@ TEST(ColourKept, SpecksBesideInkAreNotGrown) {
 }
 
 } // namespace
+
+// A speck removed inside a grey shadow that stays (its grain, between the letters) takes the
+// shadow's colour, not the paper's, which would leave a light blotch on it; a speck on the
+// paper and a band take the paper's colour. On a colour and on a grey page.
+TEST(ColourKept, SpeckInAShadowTakesTheShadowsColour) {
+    const RGBQUAD paper = MakeRGBQuad(230, 220, 190);
+    const RGBQUAD shadow = MakeRGBQuad(110, 100, 80);
+    const RGBQUAD speck = MakeRGBQuad(20, 20, 20);
+    auto inShadow = [](uint32_t x, uint32_t y) {
+        return x >= 120 && x < 220 && y >= 150 && y < 250;
+    };
+    auto inSpeck = [](uint32_t x, uint32_t y, uint32_t left, uint32_t top) {
+        return x >= left && x < left + 3 && y >= top && y < top + 3;
+    };
+    for (const Depth depth : {Depth::Colour, Depth::Grey}) {
+        SCOPED_TRACE(depth == Depth::Colour ? "colour" : "grey");
+        CxImage page;
+        ASSERT_NE(page.Create(kWidth, kHeight, depth == Depth::Colour ? 24 : 8, CXIMAGE_FORMAT_PNG),
+                  nullptr);
+        if (depth == Depth::Grey)
+            page.SetGrayPalette();
+        cleaning::PixPtr region(pixCreate(kWidth, kHeight, 1));
+        ASSERT_TRUE(region);
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const bool band = x < kBandLeft;
+                const bool removed = band || inSpeck(x, y, 170, 200) || inSpeck(x, y, 80, 320);
+                const RGBQUAD c = removed ? speck : inShadow(x, y) ? shadow : paper;
+                if (depth == Depth::Colour) {
+                    uint8_t *pixel = page.GetRow(y) + 3 * x;
+                    pixel[0] = c.rgbBlue;
+                    pixel[1] = c.rgbGreen;
+                    pixel[2] = c.rgbRed;
+                } else {
+                    page.SetPixelIndex(x, y, static_cast<uint8_t>(Grey(c)));
+                }
+                if (removed)
+                    pixSetPixel(region.get(), static_cast<int>(x), static_cast<int>(y), 1);
+            }
+        page.SetXDPI(kDpi);
+        page.SetYDPI(kDpi);
+        ASSERT_TRUE(cleaning::PaintRegionPaper(page, region.get()));
+        auto near = [&](uint32_t x, uint32_t y, RGBQUAD want) {
+            const RGBQUAD c = page.GetPixelColor(x, y);
+            constexpr int kTolerance = 2;
+            if (depth == Depth::Grey)
+                return std::abs(c.rgbRed - Grey(want)) <= kTolerance;
+            return std::abs(c.rgbRed - want.rgbRed) <= kTolerance &&
+                   std::abs(c.rgbGreen - want.rgbGreen) <= kTolerance &&
+                   std::abs(c.rgbBlue - want.rgbBlue) <= kTolerance;
+        };
+        for (uint32_t y = 200; y < 203; ++y)
+            for (uint32_t x = 170; x < 173; ++x)
+                EXPECT_TRUE(near(x, y, shadow)) << "speck in the shadow at " << x << "," << y;
+        EXPECT_TRUE(near(81, 321, paper)) << "speck on the paper";
+        for (const uint32_t y : {10u, 200u, 390u})
+            EXPECT_TRUE(near(kBandLeft / 2, y, paper)) << "band at row " << y;
+        EXPECT_TRUE(near(150, 180, shadow)) << "the shadow itself";
+    }
+}
