@@ -36,7 +36,7 @@ struct PipelineSettings {
     // keeps its colours, the shade itself stays: its blobs painted in the paper's colour
     // would be light patches on it, which also mislead OCR's global threshold.
     bool shadowGrain = true;
-    TurningSettings turning; // straight and upright before the steps; off by default
+    TurningSettings turning{}; // straight and upright before the steps; off by default
 };
 
 // A rectangle of the page, in pixels; empty (w or h 0) when there is none.
