@@ -95,15 +95,6 @@ constexpr int kWindowKeptPercent = 80;
 constexpr int kRingLowRank = 50;
 constexpr int kRingHighRank = 90;
 
-struct BoxaDeleter {
-    void operator()(BOXA *boxes) const { boxaDestroy(&boxes); }
-};
-struct PixaDeleter {
-    void operator()(PIXA *pixa) const { pixaDestroy(&pixa); }
-};
-using BoxaPtr = std::unique_ptr<BOXA, BoxaDeleter>;
-using PixaPtr = std::unique_ptr<PIXA, PixaDeleter>;
-
 // Surroundings darker than this share (of 100) of the paper's colour there are a shade.
 constexpr int kShadeOf100 = 90;
 

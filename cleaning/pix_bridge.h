@@ -19,6 +19,14 @@ struct PixDeleter {
     void operator()(PIX *pix) const { pixDestroy(&pix); }
 };
 using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+struct BoxaDeleter {
+    void operator()(BOXA *boxes) const { boxaDestroy(&boxes); }
+};
+using BoxaPtr = std::unique_ptr<BOXA, BoxaDeleter>;
+struct PixaDeleter {
+    void operator()(PIXA *pixa) const { pixaDestroy(&pixa); }
+};
+using PixaPtr = std::unique_ptr<PIXA, PixaDeleter>;
 
 // Leptonica writes its own complaints to standard error; the callers of the page steps
 // report failures themselves. Safe to call from any thread, any number of times.
